@@ -8,14 +8,14 @@
 
 namespace tx::ads {
 
-enum class BannerPosition { Bottom, Top };
-enum class BannerSize { Smart };  // the full width of the screen
+enum class BannerPosition { bottom, top };
+enum class BannerSize { smart };  // the full width of the screen
 
 void initialize();
 bool is_initialized();
 
 bool banner_on_screen();
-void show_banner(BannerPosition position = BannerPosition::Bottom, BannerSize size = BannerSize::Smart);
+void show_banner(BannerPosition position = BannerPosition::bottom, BannerSize size = BannerSize::smart);
 void hide_banner();
 
 // A full-screen advertisement that the viewer closes. Dropped while another one is showing.

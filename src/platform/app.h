@@ -5,7 +5,7 @@
 
 namespace tx::app {
 
-enum class Platform { Desktop, Android, Ios };
+enum class Platform { desktop, android, ios };
 
 Platform platform();
 bool is_android();

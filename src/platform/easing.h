@@ -12,23 +12,23 @@
 namespace tx {
 
 enum class Ease {
-  Linear,
-  InQuad, OutQuad, InOutQuad,
-  InCubic, OutCubic, InOutCubic,
-  InQuart, OutQuart, InOutQuart,
-  InQuint, OutQuint, InOutQuint,
-  InSine, OutSine, InOutSine,
-  InExpo, OutExpo, InOutExpo,
-  InCirc, OutCirc, InOutCirc,
-  InBounce, OutBounce, InOutBounce,
-  InBack, OutBack, InOutBack,
-  InElastic, OutElastic, InOutElastic,
-  Spring,
-  Punch,
-  Shake,
+  linear,
+  in_quad, out_quad, in_out_quad,
+  in_cubic, out_cubic, in_out_cubic,
+  in_quart, out_quart, in_out_quart,
+  in_quint, out_quint, in_out_quint,
+  in_sine, out_sine, in_out_sine,
+  in_expo, out_expo, in_out_expo,
+  in_circ, out_circ, in_out_circ,
+  in_bounce, out_bounce, in_out_bounce,
+  in_back, out_back, in_out_back,
+  in_elastic, out_elastic, in_out_elastic,
+  spring,
+  punch,
+  shake,
 };
 
-inline constexpr std::size_t kEaseCount = static_cast<std::size_t>(Ease::Shake) + 1;
+inline constexpr std::size_t ease_count = static_cast<std::size_t>(Ease::shake) + 1;
 
 float ease(Ease curve, float t);
 

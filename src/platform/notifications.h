@@ -6,16 +6,11 @@
 #include <string>
 #include <vector>
 
+#include "platform/math.h"
+
 namespace tx::notifications {
 
-enum class SmallIcon { Bell, Clock, Event, Heart, Message, Star };
-
-struct Colour {
-  float r = 1.0f;
-  float g = 1.0f;
-  float b = 1.0f;
-  float a = 1.0f;
-};
+enum class SmallIcon { bell, clock, event, heart, message, star };
 
 struct Notification {
   std::int32_t id = 0;
@@ -26,8 +21,8 @@ struct Notification {
   bool sound = true;
   bool vibrate = true;
   bool light = true;
-  SmallIcon small_icon = SmallIcon::Bell;
-  Colour small_icon_colour;
+  SmallIcon small_icon = SmallIcon::bell;
+  Color small_icon_colour;
   std::string large_icon;  // resource name
 };
 

@@ -63,10 +63,10 @@ TEST_P(ScriptedRewardedTest, AnswersAsScriptedAfterItsFrames) {
 
 INSTANTIATE_TEST_SUITE_P(
     Policies, ScriptedRewardedTest,
-    ::testing::Values(ScriptCase{"Complete", {AdScript::Rewarded::Complete, 3}, true, 3, true},
-                      ScriptCase{"Decline", {AdScript::Rewarded::Decline, 4}, true, 4, false},
-                      ScriptCase{"Unavailable", {AdScript::Rewarded::Unavailable, 4}, false, 1, false},
-                      ScriptCase{"ZeroFramesMeansNextUpdate", {AdScript::Rewarded::Complete, 0}, true, 1, true}),
+    ::testing::Values(ScriptCase{"Complete", {AdScript::Rewarded::complete, 3}, true, 3, true},
+                      ScriptCase{"Decline", {AdScript::Rewarded::decline, 4}, true, 4, false},
+                      ScriptCase{"Unavailable", {AdScript::Rewarded::unavailable, 4}, false, 1, false},
+                      ScriptCase{"ZeroFramesMeansNextUpdate", {AdScript::Rewarded::complete, 0}, true, 1, true}),
     [](const auto& test) { return std::string(test.param.name); });
 
 TEST_F(AdsTest, NothingShowsBeforeInitialisation) {
@@ -86,17 +86,17 @@ TEST_F(AdsTest, NothingShowsBeforeInitialisation) {
 TEST_F(AdsTest, TheBannerGoesUpOnce) {
   ads::initialize();
   EXPECT_TRUE(ads::is_initialized());
-  ads::show_banner(ads::BannerPosition::Bottom, ads::BannerSize::Smart);
+  ads::show_banner(ads::BannerPosition::bottom, ads::BannerSize::smart);
   ads::show_banner();
   EXPECT_TRUE(ads::banner_on_screen());
-  EXPECT_EQ(services::ads().banner(), ads::BannerPosition::Bottom);
+  EXPECT_EQ(services::ads().banner(), ads::BannerPosition::bottom);
   EXPECT_EQ(services::ads().counts().banners, 1);
   ads::hide_banner();
   EXPECT_FALSE(ads::banner_on_screen());
 }
 
 TEST_F(AdsTest, OneOverlayAtATime) {
-  use(AdScript{AdScript::Rewarded::Complete, 5});
+  use(AdScript{AdScript::Rewarded::complete, 5});
   ads::initialize();
   Answers first;
   Answers second;
@@ -113,11 +113,11 @@ TEST_F(AdsTest, OneOverlayAtATime) {
 }
 
 TEST_F(AdsTest, InterstitialsCloseAfterTheirFrames) {
-  use(AdScript{AdScript::Rewarded::Unavailable, 2});
+  use(AdScript{AdScript::Rewarded::unavailable, 2});
   ads::initialize();
   ads::show_interstitial();
   ASSERT_TRUE(services::ads().overlay());
-  EXPECT_EQ(services::ads().overlay()->kind, AdKind::Interstitial);
+  EXPECT_EQ(services::ads().overlay()->kind, AdKind::interstitial);
   frames(1);
   EXPECT_TRUE(services::ads().overlay());
   frames(1);
@@ -126,7 +126,7 @@ TEST_F(AdsTest, InterstitialsCloseAfterTheirFrames) {
 }
 
 TEST_F(AdsTest, ACallbackMayAskForAnotherVideo) {
-  use(AdScript{AdScript::Rewarded::Complete, 2});
+  use(AdScript{AdScript::Rewarded::complete, 2});
   ads::initialize();
   Answers answers;
   std::function<void(bool)> again = [&](bool watched) {
@@ -180,7 +180,7 @@ TEST_F(AdsTest, TimedInterstitialClosesOnlyOnceItsControlShows) {
 }
 
 TEST_F(AdsTest, TheRunSummaryCountsWhatWasShown) {
-  use(AdScript{AdScript::Rewarded::Complete, 1});
+  use(AdScript{AdScript::Rewarded::complete, 1});
   ads::initialize();
   ads::show_banner();
   ads::show_interstitial();
@@ -198,10 +198,10 @@ TEST(AdScriptFlag, ParsesTheRunnerForms) {
     AdScript::Rewarded rewarded;
     int frames;
   };
-  for (const Case c : {Case{"complete", AdScript::Rewarded::Complete, AdScript{}.frames},
-                       Case{"decline:90", AdScript::Rewarded::Decline, 90},
-                       Case{"unavailable", AdScript::Rewarded::Unavailable, AdScript{}.frames},
-                       Case{"complete:0", AdScript::Rewarded::Complete, 0}}) {
+  for (const Case c : {Case{"complete", AdScript::Rewarded::complete, AdScript{}.frames},
+                       Case{"decline:90", AdScript::Rewarded::decline, 90},
+                       Case{"unavailable", AdScript::Rewarded::unavailable, AdScript{}.frames},
+                       Case{"complete:0", AdScript::Rewarded::complete, 0}}) {
     const auto script = parse_ad_script(c.text);
     ASSERT_TRUE(script) << c.text;
     EXPECT_EQ(script->rewarded, c.rewarded) << c.text;

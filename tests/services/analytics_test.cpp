@@ -34,11 +34,11 @@ TEST_F(AnalyticsTest, InitialisationFinishesBetweenFramesAndThenReports) {
   EXPECT_TRUE(analytics::is_initialized());
   analytics::report_activation();  // a later resume
 
-  EXPECT_EQ(logged_events(dir / kAnalyticsFile),
+  EXPECT_EQ(logged_events(dir / analytics_file),
             (std::vector<std::string>{"initialize", "initialized", "activation", "activation"}));
   EXPECT_EQ(services::analytics().counts().activations, 2);
   EXPECT_EQ(services::analytics().counts().activations_ignored, 1);
-  const auto first = nlohmann::json::parse(slurp(dir / kAnalyticsFile).substr(0, slurp(dir / kAnalyticsFile).find('\n')));
+  const auto first = nlohmann::json::parse(slurp(dir / analytics_file).substr(0, slurp(dir / analytics_file).find('\n')));
   EXPECT_EQ(first.at("time"), "2025-03-01T12:00:00Z");
 }
 
@@ -56,12 +56,12 @@ TEST_F(AnalyticsTest, AnUnavailableServiceCallsBackUninitialised) {
 }
 
 TEST_F(AnalyticsTest, TheDesktopIsNotAndroidUnlessConfigured) {
-  EXPECT_EQ(app::platform(), app::Platform::Desktop);
+  EXPECT_EQ(app::platform(), app::Platform::desktop);
   EXPECT_FALSE(app::is_android());
   EXPECT_EQ(app::platform_name(), "desktop");
 
   Config config = make_config();
-  config.platform = app::Platform::Android;
+  config.platform = app::Platform::android;
   configure(config);
   EXPECT_TRUE(app::is_android());
   EXPECT_EQ(app::platform_name(), "android");

@@ -9,10 +9,10 @@ namespace tx {
 namespace {
 
 Ease curve_at(std::size_t index) { return static_cast<Ease>(index); }
-bool swings_about_zero(Ease e) { return e == Ease::Punch || e == Ease::Shake; }
+bool swings_about_zero(Ease e) { return e == Ease::punch || e == Ease::shake; }
 
 TEST(Easing, CurvesMeetTheirEndsExactly) {
-  for (std::size_t i = 0; i < kEaseCount; ++i) {
+  for (std::size_t i = 0; i < ease_count; ++i) {
     const Ease e = curve_at(i);
     EXPECT_EQ(ease(e, 0.0f), 0.0f) << ease_name(e);
     EXPECT_EQ(ease(e, 1.0f), swings_about_zero(e) ? 0.0f : 1.0f) << ease_name(e);
@@ -30,34 +30,34 @@ struct Point {
 
 TEST(Easing, KnownPoints) {
   const Point points[] = {
-      {Ease::Linear, 0.3f, 0.3f},
-      {Ease::InQuad, 0.5f, 0.25f},
-      {Ease::OutQuad, 0.5f, 0.75f},
-      {Ease::InOutQuad, 0.25f, 0.125f},
-      {Ease::InCubic, 0.5f, 0.125f},
-      {Ease::OutCubic, 0.5f, 0.875f},
-      {Ease::InQuart, 0.5f, 0.0625f},
-      {Ease::OutQuart, 0.5f, 0.9375f},
-      {Ease::InQuint, 0.5f, 0.03125f},
-      {Ease::InOutQuint, 0.75f, 0.984375f},
-      {Ease::InSine, 0.5f, 1.0f - std::sqrt(0.5f)},
-      {Ease::OutSine, 0.5f, std::sqrt(0.5f)},
-      {Ease::InExpo, 0.5f, 0.03125f},
-      {Ease::OutExpo, 0.5f, 0.96875f},
-      {Ease::InCirc, 0.5f, 1.0f - std::sqrt(0.75f)},
-      {Ease::OutCirc, 0.5f, std::sqrt(0.75f)},
-      {Ease::OutBounce, 0.5f, 0.765625f},
-      {Ease::InBounce, 0.5f, 0.234375f},
-      {Ease::OutBounce, 1.0f / 2.75f, 1.0f},  // the first touch-down
-      {Ease::InBack, 0.5f, -0.0876975f},
-      {Ease::OutBack, 0.5f, 1.0876975f},
-      {Ease::OutElastic, 0.5f, 1.015625f},
-      {Ease::InElastic, 0.5f, -0.015625f},
-      {Ease::Spring, 0.4f, 1.216f},
-      {Ease::Spring, 0.2f, 1.0f},
-      {Ease::Punch, 0.1f, 1.0f},
-      {Ease::Punch, 0.2f, 0.0f},
-      {Ease::Shake, 0.0625f, 0.9375f},
+      {Ease::linear, 0.3f, 0.3f},
+      {Ease::in_quad, 0.5f, 0.25f},
+      {Ease::out_quad, 0.5f, 0.75f},
+      {Ease::in_out_quad, 0.25f, 0.125f},
+      {Ease::in_cubic, 0.5f, 0.125f},
+      {Ease::out_cubic, 0.5f, 0.875f},
+      {Ease::in_quart, 0.5f, 0.0625f},
+      {Ease::out_quart, 0.5f, 0.9375f},
+      {Ease::in_quint, 0.5f, 0.03125f},
+      {Ease::in_out_quint, 0.75f, 0.984375f},
+      {Ease::in_sine, 0.5f, 1.0f - std::sqrt(0.5f)},
+      {Ease::out_sine, 0.5f, std::sqrt(0.5f)},
+      {Ease::in_expo, 0.5f, 0.03125f},
+      {Ease::out_expo, 0.5f, 0.96875f},
+      {Ease::in_circ, 0.5f, 1.0f - std::sqrt(0.75f)},
+      {Ease::out_circ, 0.5f, std::sqrt(0.75f)},
+      {Ease::out_bounce, 0.5f, 0.765625f},
+      {Ease::in_bounce, 0.5f, 0.234375f},
+      {Ease::out_bounce, 1.0f / 2.75f, 1.0f},  // the first touch-down
+      {Ease::in_back, 0.5f, -0.0876975f},
+      {Ease::out_back, 0.5f, 1.0876975f},
+      {Ease::out_elastic, 0.5f, 1.015625f},
+      {Ease::in_elastic, 0.5f, -0.015625f},
+      {Ease::spring, 0.4f, 1.216f},
+      {Ease::spring, 0.2f, 1.0f},
+      {Ease::punch, 0.1f, 1.0f},
+      {Ease::punch, 0.2f, 0.0f},
+      {Ease::shake, 0.0625f, 0.9375f},
   };
   for (const Point& p : points) {
     EXPECT_NEAR(ease(p.curve, p.t), p.expected, 2e-5f) << ease_name(p.curve) << " at " << p.t;
@@ -101,12 +101,12 @@ TEST(Easing, PlainCurvesRiseWithoutOvershootAndSpringyOnesOvershoot) {
 }
 
 TEST(Easing, NamesRoundTrip) {
-  for (std::size_t i = 0; i < kEaseCount; ++i) {
+  for (std::size_t i = 0; i < ease_count; ++i) {
     const Ease e = curve_at(i);
     ASSERT_FALSE(ease_name(e).empty());
     EXPECT_EQ(ease_from_name(ease_name(e)), e) << ease_name(e);
   }
-  EXPECT_EQ(ease_name(Ease::OutBack), "easeOutBack");
+  EXPECT_EQ(ease_name(Ease::out_back), "easeOutBack");
   EXPECT_FALSE(ease_from_name("easeOutBak"));
   EXPECT_FALSE(ease_from_name(""));
 }

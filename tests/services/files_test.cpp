@@ -125,14 +125,14 @@ TEST(UserDirs, PreferencesLiveInTheConfigFolderUnlessADataFolderIsGiven) {
   ::setenv("XDG_DATA_HOME", (home / "data").c_str(), 1);
   ::setenv("XDG_CONFIG_HOME", (home / "config").c_str(), 1);
   configure(Config{});
-  EXPECT_EQ(services::prefs().file(), home / "config" / "tumbrelix" / kPrefsFile);
+  EXPECT_EQ(services::prefs().file(), home / "config" / "tumbrelix" / prefs_file);
   EXPECT_EQ(services::data_dir(), home / "data" / "tumbrelix");
 
   Config one_folder;
   one_folder.data_dir = home / "run";
   configure(one_folder);
-  EXPECT_EQ(services::prefs().file(), home / "run" / kPrefsFile);
-  EXPECT_EQ(services::notifications().file(), home / "run" / kNotificationsFile);
+  EXPECT_EQ(services::prefs().file(), home / "run" / prefs_file);
+  EXPECT_EQ(services::notifications().file(), home / "run" / notifications_file);
 }
 
 }  // namespace

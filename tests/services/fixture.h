@@ -18,7 +18,7 @@ namespace tx::services::testing {
 using namespace std::chrono_literals;
 
 // 1 March 2025, 12:00 UTC.
-inline const std::chrono::sys_seconds kNow = std::chrono::sys_days{std::chrono::year{2025} / 3 / 1} + 12h;
+inline const std::chrono::sys_seconds fixed_now = std::chrono::sys_days{std::chrono::year{2025} / 3 / 1} + 12h;
 
 class ServicesTest : public ::testing::Test {
  protected:
@@ -50,7 +50,7 @@ class ServicesTest : public ::testing::Test {
   }
 
   ScratchDir dir;
-  std::chrono::system_clock::time_point now = kNow;
+  std::chrono::system_clock::time_point now = fixed_now;
   std::vector<std::string> warnings;
 
  private:

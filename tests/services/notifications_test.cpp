@@ -22,7 +22,7 @@ Notification reminder(std::int32_t id, std::chrono::days delay, std::string mess
   n.sound = true;
   n.vibrate = false;
   n.light = true;
-  n.small_icon = SmallIcon::Heart;
+  n.small_icon = SmallIcon::heart;
   n.small_icon_colour = {0.0f, 0.5f, 0.0f, 1.0f};
   n.large_icon = "app_icon";
   return n;
@@ -47,7 +47,7 @@ void expect_same(const Notification& a, const Notification& b) {
 
 class NotificationsTest : public ServicesTest {
  protected:
-  std::filesystem::path file() const { return dir / kNotificationsFile; }
+  std::filesystem::path file() const { return dir / notifications_file; }
 };
 
 TEST_F(NotificationsTest, ScheduledNotificationsSurviveARestart) {
@@ -63,8 +63,8 @@ TEST_F(NotificationsTest, ScheduledNotificationsSurviveARestart) {
   ASSERT_EQ(kept.size(), 3u);
   for (std::size_t i = 0; i < 3; ++i) {
     expect_same(kept[i].notification, sent[i]);
-    EXPECT_EQ(kept[i].scheduled_at, kNow);
-    EXPECT_EQ(kept[i].fire_at, kNow + sent[i].delay);
+    EXPECT_EQ(kept[i].scheduled_at, fixed_now);
+    EXPECT_EQ(kept[i].fire_at, fixed_now + sent[i].delay);
   }
 
   const auto stored = nlohmann::json::parse(slurp(file())).at("notifications");

@@ -10,7 +10,7 @@ namespace {
 
 class PrefsTest : public ServicesTest {
  protected:
-  std::filesystem::path file() const { return dir / kPrefsFile; }
+  std::filesystem::path file() const { return dir / prefs_file; }
 };
 
 TEST_F(PrefsTest, AbsentKeysGiveTheirDefaults) {

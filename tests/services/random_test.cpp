@@ -57,19 +57,19 @@ TEST(Rng, WholeNumbersStayInTheirRange) {
 TEST(Rng, EveryWholeNumberIsEquallyLikely) {
   Rng rng(3);
   std::array<int, 4> counts{};
-  constexpr int kDraws = 40000;
-  for (int i = 0; i < kDraws; ++i) ++counts[static_cast<std::size_t>(rng.range(0, 4))];
-  for (const int c : counts) EXPECT_NEAR(c, kDraws / 4, kDraws / 4 * 0.05);
+  constexpr int draw_count = 40000;
+  for (int i = 0; i < draw_count; ++i) ++counts[static_cast<std::size_t>(rng.range(0, 4))];
+  for (const int c : counts) EXPECT_NEAR(c, draw_count / 4, draw_count / 4 * 0.05);
 }
 
 TEST(Rng, LargeBoundsHaveNoModuloBias) {
   // With x % bound, the lowest third of [0, 3 * 2^30) would come up half the time, not a third.
   Rng rng(5);
-  constexpr std::uint32_t kBound = 3u << 30;
-  constexpr int kDraws = 30000;
+  constexpr std::uint32_t bound = 3u << 30;
+  constexpr int draw_count = 30000;
   int low = 0;
-  for (int i = 0; i < kDraws; ++i) low += rng.below(kBound) < (1u << 30) ? 1 : 0;
-  EXPECT_NEAR(low, kDraws / 3, kDraws * 0.02);
+  for (int i = 0; i < draw_count; ++i) low += rng.below(bound) < (1u << 30) ? 1 : 0;
+  EXPECT_NEAR(low, draw_count / 3, draw_count * 0.02);
 }
 
 TEST(Rng, FloatsCoverTheirRangeWithBothEnds) {
@@ -117,7 +117,7 @@ TEST_F(RandomServiceTest, TheConfiguredSeedDrivesTheGameFunctions) {
 }
 
 TEST(RandomUnconfigured, RepeatsFromAFixedSeed) {
-  Rng reference(kUnconfiguredSeed);
+  Rng reference(unconfigured_seed);
   for (int i = 0; i < 8; ++i) EXPECT_EQ(random::range(0, 1000), reference.range(0, 1000));
 }
 

@@ -17,11 +17,11 @@ std::optional<AdScript> parse_ad_script(std::string_view text, std::string* erro
   const std::size_t colon = text.find(':');
   const std::string_view mode = text.substr(0, colon);
   if (mode == "complete") {
-    script.rewarded = AdScript::Rewarded::Complete;
+    script.rewarded = AdScript::Rewarded::complete;
   } else if (mode == "decline") {
-    script.rewarded = AdScript::Rewarded::Decline;
+    script.rewarded = AdScript::Rewarded::decline;
   } else if (mode == "unavailable") {
-    script.rewarded = AdScript::Rewarded::Unavailable;
+    script.rewarded = AdScript::Rewarded::unavailable;
   } else {
     return fail();
   }
@@ -38,28 +38,28 @@ std::optional<AdScript> parse_ad_script(std::string_view text, std::string* erro
   return script;
 }
 
-bool ScriptedAdPresenter::rewarded_available() const { return script_.rewarded != AdScript::Rewarded::Unavailable; }
+bool ScriptedAdPresenter::rewarded_available() const { return script_.rewarded != AdScript::Rewarded::unavailable; }
 
 AdAnswer ScriptedAdPresenter::step(const AdOverlay& overlay) {
-  if (overlay.frames < std::max(script_.frames, 1)) return AdAnswer::Showing;
-  if (overlay.kind == AdKind::Rewarded && script_.rewarded == AdScript::Rewarded::Complete) return AdAnswer::Watched;
-  return AdAnswer::Closed;
+  if (overlay.frames < std::max(script_.frames, 1)) return AdAnswer::showing;
+  if (overlay.kind == AdKind::rewarded && script_.rewarded == AdScript::Rewarded::complete) return AdAnswer::watched;
+  return AdAnswer::closed;
 }
 
 bool TimedAdPresenter::can_close(const AdOverlay& overlay) const {
-  return overlay.kind == AdKind::Rewarded || overlay.seconds >= timing_.interstitial_close_after;
+  return overlay.kind == AdKind::rewarded || overlay.seconds >= timing_.interstitial_close_after;
 }
 
 double TimedAdPresenter::seconds_left(const AdOverlay& overlay) const {
-  const double length = overlay.kind == AdKind::Rewarded ? timing_.rewarded_seconds : timing_.interstitial_close_after;
+  const double length = overlay.kind == AdKind::rewarded ? timing_.rewarded_seconds : timing_.interstitial_close_after;
   return std::max(0.0, length - overlay.seconds);
 }
 
 AdAnswer TimedAdPresenter::step(const AdOverlay& overlay) {
   const bool pressed = std::exchange(close_pressed_, false);
-  if (overlay.kind == AdKind::Rewarded && overlay.seconds >= timing_.rewarded_seconds) return AdAnswer::Watched;
-  if (pressed && can_close(overlay)) return AdAnswer::Closed;
-  return AdAnswer::Showing;
+  if (overlay.kind == AdKind::rewarded && overlay.seconds >= timing_.rewarded_seconds) return AdAnswer::watched;
+  if (pressed && can_close(overlay)) return AdAnswer::closed;
+  return AdAnswer::showing;
 }
 
 AdService::AdService(std::shared_ptr<AdPresenter> presenter) : presenter_(std::move(presenter)) {}
@@ -81,7 +81,7 @@ void AdService::show_interstitial() {
     return;
   }
   ++counts_.interstitials;
-  overlay_ = AdOverlay{AdKind::Interstitial, 0, 0.0};
+  overlay_ = AdOverlay{AdKind::interstitial, 0, 0.0};
 }
 
 bool AdService::rewarded_available() const { return initialised_ && !overlay_ && presenter_->rewarded_available(); }
@@ -93,7 +93,7 @@ void AdService::show_rewarded(std::function<void(bool)> done) {
     refused_.push_back(std::move(done));
     return;
   }
-  overlay_ = AdOverlay{AdKind::Rewarded, 0, 0.0};
+  overlay_ = AdOverlay{AdKind::rewarded, 0, 0.0};
   on_rewarded_ = std::move(done);
 }
 
@@ -107,9 +107,9 @@ void AdService::update(double dt) {
     ++overlay_->frames;
     overlay_->seconds += dt;
     const AdAnswer answer = presenter_->step(*overlay_);
-    if (answer != AdAnswer::Showing) {
-      if (overlay_->kind == AdKind::Rewarded) {
-        watched = answer == AdAnswer::Watched;
+    if (answer != AdAnswer::showing) {
+      if (overlay_->kind == AdKind::rewarded) {
+        watched = answer == AdAnswer::watched;
         ++(watched ? counts_.rewarded_watched : counts_.rewarded_declined);
         finished = std::exchange(on_rewarded_, {});
       }

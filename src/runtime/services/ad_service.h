@@ -17,16 +17,16 @@
 
 namespace tx::services {
 
-enum class AdKind { Interstitial, Rewarded };
+enum class AdKind { interstitial, rewarded };
 
 // What covers the screen now.
 struct AdOverlay {
-  AdKind kind = AdKind::Interstitial;
+  AdKind kind = AdKind::interstitial;
   int frames = 0;        // updates it has been up for, counting the current one
   double seconds = 0.0;  // time it has been up for
 };
 
-enum class AdAnswer { Showing, Watched, Closed };
+enum class AdAnswer { showing, watched, closed };
 
 class AdPresenter {
  public:
@@ -40,8 +40,8 @@ class AdPresenter {
 // Headless answers: every overlay stays `frames` updates, then a rewarded video is watched
 // (Complete) or closed (Decline); with Unavailable no rewarded video is ever on offer.
 struct AdScript {
-  enum class Rewarded { Complete, Decline, Unavailable };
-  Rewarded rewarded = Rewarded::Complete;
+  enum class Rewarded { complete, decline, unavailable };
+  Rewarded rewarded = Rewarded::complete;
   int frames = 30;
 };
 

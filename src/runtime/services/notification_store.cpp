@@ -17,24 +17,24 @@ using notifications::Scheduled;
 using notifications::SmallIcon;
 using nlohmann::json;
 
-constexpr std::array<std::pair<SmallIcon, const char*>, 6> kIcons{{
-    {SmallIcon::Bell, "bell"},
-    {SmallIcon::Clock, "clock"},
-    {SmallIcon::Event, "event"},
-    {SmallIcon::Heart, "heart"},
-    {SmallIcon::Message, "message"},
-    {SmallIcon::Star, "star"},
+constexpr std::array<std::pair<SmallIcon, const char*>, 6> icons{{
+    {SmallIcon::bell, "bell"},
+    {SmallIcon::clock, "clock"},
+    {SmallIcon::event, "event"},
+    {SmallIcon::heart, "heart"},
+    {SmallIcon::message, "message"},
+    {SmallIcon::star, "star"},
 }};
 
 const char* icon_name(SmallIcon icon) {
-  for (const auto& [value, name] : kIcons) {
+  for (const auto& [value, name] : icons) {
     if (value == icon) return name;
   }
   return "bell";
 }
 
 SmallIcon icon_from(const std::string& name) {
-  for (const auto& [value, text] : kIcons) {
+  for (const auto& [value, text] : icons) {
     if (name == text) return value;
   }
   throw std::invalid_argument("unknown small icon \"" + name + "\"");

@@ -149,12 +149,12 @@ void analytics::report_activation() { services::analytics().report_activation();
 // --- app ------------------------------------------------------------------------------------
 
 app::Platform app::platform() { return services::config().platform; }
-bool app::is_android() { return platform() == Platform::Android; }
+bool app::is_android() { return platform() == Platform::android; }
 std::string_view app::platform_name() {
   switch (platform()) {
-    case Platform::Android: return "android";
-    case Platform::Ios: return "ios";
-    case Platform::Desktop: break;
+    case Platform::android: return "android";
+    case Platform::ios: return "ios";
+    case Platform::desktop: break;
   }
   return "desktop";
 }

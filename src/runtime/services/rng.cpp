@@ -18,7 +18,7 @@ std::uint64_t splitmix64(std::uint64_t& x) {
 
 // Float draws take one of 2^24 + 1 evenly spaced points of [0, 1]: as fine as a float's
 // mantissa, and the top end is as likely as any other point.
-constexpr std::uint32_t kFloatSteps = 1u << 24;
+constexpr std::uint32_t float_steps = 1u << 24;
 
 }  // namespace
 
@@ -63,7 +63,7 @@ int Rng::range(int min, int max) {
 float Rng::range(float min, float max) {
   const float lo = std::min(min, max);
   const float hi = std::max(min, max);
-  const double u = static_cast<double>(below(kFloatSteps + 1)) / kFloatSteps;
+  const double u = static_cast<double>(below(float_steps + 1)) / float_steps;
   const auto value = static_cast<float>(static_cast<double>(lo) + (static_cast<double>(hi) - lo) * u);
   // Rounding to float must not step outside the range.
   return std::clamp(value, lo, hi);

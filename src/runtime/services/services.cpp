@@ -43,16 +43,16 @@ std::unique_ptr<Installed> install(Config config, std::uint64_t seed) {
                                                                 : default_config_dir();
 
   s->rng = std::make_unique<Rng>(seed);
-  s->prefs = std::make_unique<PrefsStore>(config_dir / kPrefsFile);
+  s->prefs = std::make_unique<PrefsStore>(config_dir / prefs_file);
   s->ads = std::make_unique<AdService>(config.ads);
-  s->notifications = std::make_unique<NotificationStore>(s->data_dir / kNotificationsFile, config.clock);
-  s->analytics = std::make_unique<AnalyticsLog>(s->data_dir / kAnalyticsFile, config.clock, config.analytics_available);
+  s->notifications = std::make_unique<NotificationStore>(s->data_dir / notifications_file, config.clock);
+  s->analytics = std::make_unique<AnalyticsLog>(s->data_dir / analytics_file, config.clock, config.analytics_available);
   s->config = std::move(config);
   return s;
 }
 
 Installed& installed() {
-  if (!slot()) slot() = install(Config{}, kUnconfiguredSeed);
+  if (!slot()) slot() = install(Config{}, unconfigured_seed);
   return *slot();
 }
 

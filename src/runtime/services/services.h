@@ -29,17 +29,17 @@
 
 namespace tx::services {
 
-inline constexpr std::uint64_t kUnconfiguredSeed = 1;
+inline constexpr std::uint64_t unconfigured_seed = 1;
 
-inline constexpr const char* kPrefsFile = "prefs.json";
-inline constexpr const char* kNotificationsFile = "notifications.json";
-inline constexpr const char* kAnalyticsFile = "analytics.jsonl";
+inline constexpr const char* prefs_file = "prefs.json";
+inline constexpr const char* notifications_file = "notifications.json";
+inline constexpr const char* analytics_file = "analytics.jsonl";
 
 struct Config {
   std::filesystem::path data_dir;    // empty: the per-user data directory
   std::filesystem::path config_dir;  // empty: data_dir if that is set, else the per-user config directory
   std::optional<std::uint64_t> seed;  // empty: a seed from the system's entropy
-  app::Platform platform = app::Platform::Desktop;
+  app::Platform platform = app::Platform::desktop;
   std::shared_ptr<AdPresenter> ads;  // empty: ScriptedAdPresenter with the default AdScript
   WallClock clock;                   // empty: the system clock
   bool analytics_available = true;   // false: initialisation never succeeds

@@ -8,7 +8,7 @@
 namespace tx::services {
 namespace {
 
-constexpr const char* kFolder = "tumbrelix";
+constexpr const char* folder_name = "tumbrelix";
 
 std::filesystem::path home_dir() {
   if (const char* home = std::getenv("HOME"); home != nullptr && home[0] == '/') {
@@ -31,8 +31,8 @@ std::filesystem::path base_dir(const char* variable, const char* fallback_below_
 
 }  // namespace
 
-std::filesystem::path default_data_dir() { return base_dir("XDG_DATA_HOME", ".local/share") / kFolder; }
+std::filesystem::path default_data_dir() { return base_dir("XDG_DATA_HOME", ".local/share") / folder_name; }
 
-std::filesystem::path default_config_dir() { return base_dir("XDG_CONFIG_HOME", ".config") / kFolder; }
+std::filesystem::path default_config_dir() { return base_dir("XDG_CONFIG_HOME", ".config") / folder_name; }
 
 }  // namespace tx::services
