@@ -32,8 +32,8 @@ inline constexpr std::size_t ease_count = static_cast<std::size_t>(Ease::shake) 
 
 float ease(Ease curve, float t);
 
-// Names as scene data writes them: "linear", "easeInQuad" ... "easeInOutElastic", "spring",
-// "punch", "shake".
+// Names as scene data writes them: the enumerators' own, "linear", "in_quad" ... "in_out_elastic",
+// "spring", "punch", "shake".
 std::string_view ease_name(Ease curve);
 std::optional<Ease> ease_from_name(std::string_view name);
 

@@ -163,6 +163,19 @@ TEST_F(AdsTest, TimedRewardedCountsDownOrClosesEarly) {
   EXPECT_EQ(closed.values, std::vector<bool>{false});
 }
 
+TEST_F(AdsTest, ACloseWithNothingUpDoesNotReachTheNextVideo) {
+  auto presenter = std::make_shared<TimedAdPresenter>(TimedAdPresenter::Timing{5.0, 1.0});
+  use(presenter);
+  ads::initialize();
+  presenter->press_close();  // a stray click on an empty screen
+  Answers answers;
+  ads::show_rewarded(answers.callback());
+  frames(9, 0.5);
+  EXPECT_TRUE(answers.values.empty());
+  frames(1, 0.5);
+  EXPECT_EQ(answers.values, std::vector<bool>{true});
+}
+
 TEST_F(AdsTest, TimedInterstitialClosesOnlyOnceItsControlShows) {
   auto presenter = std::make_shared<TimedAdPresenter>(TimedAdPresenter::Timing{5.0, 1.0});
   use(presenter);

@@ -66,11 +66,11 @@ TEST(Easing, KnownPoints) {
 
 // in(t) = 1 - out(1 - t), and every in-out curve is point-symmetric about (0.5, 0.5).
 TEST(Easing, InOutAndInOutOfAFamilyAgree) {
-  const std::string families[] = {"Quad", "Cubic", "Quart", "Quint", "Sine", "Expo", "Circ", "Bounce", "Back", "Elastic"};
+  const std::string families[] = {"quad", "cubic", "quart", "quint", "sine", "expo", "circ", "bounce", "back", "elastic"};
   for (const std::string& family : families) {
-    const auto in = ease_from_name("easeIn" + family);
-    const auto out = ease_from_name("easeOut" + family);
-    const auto in_out = ease_from_name("easeInOut" + family);
+    const auto in = ease_from_name("in_" + family);
+    const auto out = ease_from_name("out_" + family);
+    const auto in_out = ease_from_name("in_out_" + family);
     ASSERT_TRUE(in && out && in_out) << family;
     EXPECT_NEAR(ease(*in_out, 0.5f), 0.5f, 1e-6f) << family;
     for (float t = 0.05f; t < 1.0f; t += 0.05f) {
@@ -81,8 +81,8 @@ TEST(Easing, InOutAndInOutOfAFamilyAgree) {
 }
 
 TEST(Easing, PlainCurvesRiseWithoutOvershootAndSpringyOnesOvershoot) {
-  for (const char* name : {"linear", "easeOutQuad", "easeInOutCubic", "easeInQuart", "easeOutQuint", "easeInOutSine",
-                           "easeInExpo", "easeInOutCirc"}) {
+  for (const char* name : {"linear", "out_quad", "in_out_cubic", "in_quart", "out_quint", "in_out_sine",
+                           "in_expo", "in_out_circ"}) {
     const Ease e = *ease_from_name(name);
     float last = 0.0f;
     for (int i = 1; i <= 100; ++i) {
@@ -92,7 +92,7 @@ TEST(Easing, PlainCurvesRiseWithoutOvershootAndSpringyOnesOvershoot) {
       last = v;
     }
   }
-  for (const char* name : {"easeOutBack", "easeOutElastic", "easeInOutBack", "spring"}) {
+  for (const char* name : {"out_back", "out_elastic", "in_out_back", "spring"}) {
     const Ease e = *ease_from_name(name);
     float peak = 0.0f;
     for (int i = 1; i < 100; ++i) peak = std::max(peak, ease(e, static_cast<float>(i) / 100.0f));
@@ -106,8 +106,8 @@ TEST(Easing, NamesRoundTrip) {
     ASSERT_FALSE(ease_name(e).empty());
     EXPECT_EQ(ease_from_name(ease_name(e)), e) << ease_name(e);
   }
-  EXPECT_EQ(ease_name(Ease::out_back), "easeOutBack");
-  EXPECT_FALSE(ease_from_name("easeOutBak"));
+  EXPECT_EQ(ease_name(Ease::out_back), "out_back");
+  EXPECT_FALSE(ease_from_name("out_bak"));
   EXPECT_FALSE(ease_from_name(""));
 }
 

@@ -82,6 +82,7 @@ void AdService::show_interstitial() {
   }
   ++counts_.interstitials;
   overlay_ = AdOverlay{AdKind::interstitial, 0, 0.0};
+  presenter_->opened(*overlay_);
 }
 
 bool AdService::rewarded_available() const { return initialised_ && !overlay_ && presenter_->rewarded_available(); }
@@ -95,6 +96,7 @@ void AdService::show_rewarded(std::function<void(bool)> done) {
   }
   overlay_ = AdOverlay{AdKind::rewarded, 0, 0.0};
   on_rewarded_ = std::move(done);
+  presenter_->opened(*overlay_);
 }
 
 void AdService::update(double dt) {

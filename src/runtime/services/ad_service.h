@@ -32,13 +32,15 @@ class AdPresenter {
  public:
   virtual ~AdPresenter() = default;
   virtual bool rewarded_available() const = 0;
+  // An overlay has just gone up.
+  virtual void opened(const AdOverlay& /*overlay*/) {}
   // Called once per update while an overlay is up, after its time has advanced.
-  // For an interstitial, Watched and Closed both just take it down.
+  // For an interstitial, watched and closed both just take it down.
   virtual AdAnswer step(const AdOverlay& overlay) = 0;
 };
 
 // Headless answers: every overlay stays `frames` updates, then a rewarded video is watched
-// (Complete) or closed (Decline); with Unavailable no rewarded video is ever on offer.
+// (complete) or closed (decline); with unavailable no rewarded video is ever on offer.
 struct AdScript {
   enum class Rewarded { complete, decline, unavailable };
   Rewarded rewarded = Rewarded::complete;
@@ -72,12 +74,14 @@ class TimedAdPresenter final : public AdPresenter {
   explicit TimedAdPresenter(Timing timing) : timing_(timing) {}
 
   bool rewarded_available() const override { return true; }
+  void opened(const AdOverlay& /*overlay*/) override { close_pressed_ = false; }
   AdAnswer step(const AdOverlay& overlay) override;
 
   // For drawing: whether the close control shows, and what the countdown reads.
   bool can_close(const AdOverlay& overlay) const;
   double seconds_left(const AdOverlay& overlay) const;
-  // The viewer pressed the close control; acted on at the next update if it may close.
+  // The viewer pressed the close control: acted on at the next update if the control shows
+  // by then, else forgotten. A press with nothing up never reaches the next overlay.
   void press_close() { close_pressed_ = true; }
 
  private:
@@ -89,7 +93,7 @@ struct AdCounts {
   int initialised = 0;           // initialize() calls
   int banners = 0;               // times a banner went up
   int interstitials = 0;         // interstitials shown
-  int interstitials_dropped = 0; // asked for while not initialised or while another showed
+  int interstitials_dropped = 0;  // asked for while not initialised or while another showed
   int rewarded_requested = 0;
   int rewarded_watched = 0;      // answered true
   int rewarded_declined = 0;     // answered false after showing

@@ -14,14 +14,11 @@ AnalyticsLog::AnalyticsLog(std::filesystem::path file, WallClock clock, bool ava
     : file_(std::move(file)), clock_(std::move(clock)), available_(available) {}
 
 void AnalyticsLog::initialize(std::function<void()> on_initialized) {
-  // A second call while the first is under way only replaces the callback.
+  // Asking again before the answer only replaces the callback; asking once initialised calls
+  // back at the next update all the same.
   on_initialized_ = std::move(on_initialized);
-  if (initialised_) {
-    initialising_ = true;  // still call back, at the next update
-    return;
-  }
+  if (!initialising_ && !initialised_) append("initialize");
   initialising_ = true;
-  append("initialize");
 }
 
 void AnalyticsLog::report_activation() {
