@@ -4,8 +4,9 @@
 // The directory is $XDG_DATA_HOME/tumbrelix (or ~/.local/share/tumbrelix), or the folder
 // given to the runner with --data-dir. It is created on first use.
 //
-// Failures never throw. A write or read that fails says so once on the error stream (and
-// again only after the same file has worked in between) and fills `error` when asked.
+// Failures never throw. A write, or a read of a file that is there, that fails says so once on
+// the error stream (and again only after the same file has worked in between), and fills
+// `error` when asked. Reading a missing file is quiet.
 
 #include <cstdint>
 #include <optional>

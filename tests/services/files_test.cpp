@@ -66,10 +66,12 @@ TEST_F(FilesTest, ReadsOfMissingOrUnreadableFilesGiveNothing) {
   EXPECT_FALSE(files::read_all(files::data_dir() + "/absent", &error));
   EXPECT_NE(error.find("absent"), std::string::npos);
   EXPECT_FALSE(files::exists(files::data_dir() + "/absent"));
+  EXPECT_TRUE(warnings.empty()) << "a file not yet written is no failure";
 
   std::filesystem::create_directory(dir / "folder");
   EXPECT_TRUE(files::exists((dir / "folder").string()));
   EXPECT_FALSE(files::read_all((dir / "folder").string()));
+  EXPECT_EQ(warnings.size(), 1u);
 }
 
 TEST_F(FilesTest, KeepAsideMovesTheFileOverAnOlderCopy) {

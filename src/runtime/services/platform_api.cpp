@@ -79,7 +79,8 @@ std::optional<std::vector<std::uint8_t>> files::read_all(const std::string& path
   std::string problem;
   auto bytes = services::read_file(path, problem);
   if (!bytes) {
-    note_failure(path, problem);
+    // A missing file is the normal first run, not news; a file that is there but unreadable is.
+    if (files::exists(path)) note_failure(path, problem);
     if (error != nullptr) *error = problem;
     return std::nullopt;
   }
