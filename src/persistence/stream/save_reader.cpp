@@ -5,6 +5,7 @@
 // root is followed down its three fixed levels (list, item array, element).
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <new>
 #include <string>
@@ -92,24 +93,23 @@ public:
     [[noreturn]] void fail(const std::string& what) const { refuse("at byte " + std::to_string(pos_) + ": " + what); }
 
     std::uint8_t u8(const char* what) {
-        need(1, what);
+        if (left() < 1) [[unlikely]]
+            ends_inside(what);
         return bytes_[pos_++];
     }
 
-    std::int32_t i32(const char* what) {
-        need(4, what);
-        std::uint32_t u = 0;
-        for (int k = 0; k < 4; ++k) u |= static_cast<std::uint32_t>(bytes_[pos_ + k]) << (8 * k);
+    std::uint32_t u32(const char* what) {
+        if (left() < 4) [[unlikely]]
+            ends_inside(what);
+        std::uint32_t u;
+        std::memcpy(&u, bytes_.data() + pos_, 4);
         pos_ += 4;
-        return static_cast<std::int32_t>(u);
+        if constexpr (std::endian::native == std::endian::big)
+            u = (u >> 24) | ((u >> 8) & 0xff00u) | ((u << 8) & 0xff0000u) | (u << 24);
+        return u;
     }
 
-    float f32(const char* what) {
-        const auto u = static_cast<std::uint32_t>(i32(what));
-        float f;
-        std::memcpy(&f, &u, sizeof f);
-        return f;
-    }
+    std::int32_t i32(const char* what) { return static_cast<std::int32_t>(u32(what)); }
 
     std::int32_t id(const char* what) {
         const std::int32_t v = i32(what);
@@ -135,9 +135,7 @@ public:
     }
 
 private:
-    void need(std::size_t n, const char* what) const {
-        if (left() < n) fail(std::string("the stream ends inside ") + what);
-    }
+    [[noreturn]] void ends_inside(const char* what) const { fail(std::string("the stream ends inside ") + what); }
 
     std::span<const std::uint8_t> bytes_;
     std::size_t pos_ = 0;
@@ -206,9 +204,11 @@ const Class_info* element_by_name(std::string_view name) {
 
 // What a member holds once read: a number, or a reference (0 for null).
 struct Value {
-    std::int32_t number = 0;
-    float single = 0;
+    std::uint32_t raw = 0;  // the four bytes of a number member
     std::int32_t ref = 0;
+
+    std::int32_t number() const { return static_cast<std::int32_t>(raw); }
+    float single() const { return std::bit_cast<float>(raw); }
 };
 
 // An item array slot: a reference, or a run of nulls.
@@ -221,24 +221,27 @@ struct Object {
     enum class Type : std::uint8_t { record, text, array } type;
     Class_kind kind;             // record: its class; array: its element class
     std::int32_t id;
-    std::size_t first = 0;       // into values, slots or texts
-    std::size_t count = 0;       // slots held
-    std::int32_t length = 0;     // array length
-    std::size_t offset = 0;      // where its record starts, for messages
+    std::uint32_t first = 0;   // into values, slots or texts
+    std::uint32_t count = 0;   // slots held
+    std::int32_t length = 0;   // array length
+    std::uint32_t offset = 0;  // where its record starts, for messages
 };
 
 // A class record's member order, mapped onto the known members.
 struct Layout {
     const Class_info* info;
     std::array<std::uint8_t, 29> member_at;  // stream position -> known member index
+    bool numbers_only;                       // every member an Int32 or Single
 };
 
 class Reader {
 public:
     explicit Reader(std::span<const std::uint8_t> bytes) : in_(bytes) {
-        const std::size_t guess = std::min<std::size_t>(bytes.size() / 8, 1u << 16);
-        objects_.reserve(guess);
-        values_.reserve(guess * 2);
+        // A ball takes about 30 bytes: one object, one slot, four values.
+        const std::size_t balls = std::min<std::size_t>(bytes.size() / 30, 1u << 16);
+        objects_.reserve(balls + 16);
+        slots_.reserve(balls + 16);
+        values_.reserve(4 * balls + 64);
     }
 
     Save_Game read() {
@@ -323,13 +326,20 @@ private:
             fail_at(at, std::string(cname) + " has " + std::to_string(count) + " members instead of " +
                             std::to_string(info->members.size()));
 
-        Layout layout{info, {}};
+        Layout layout{info, {}, true};
+        for (const Member& m : info->members)
+            layout.numbers_only =
+                layout.numbers_only && (m.kind == Member_kind::int32 || m.kind == Member_kind::single);
         std::array<bool, 29> seen{};
         const std::size_t n = info->members.size();
         for (std::size_t k = 0; k < n; ++k) {
             const std::string_view member = in_.text("a member name");
-            std::size_t j = 0;
-            while (j < n && info->members[j].name != member) ++j;
+            // Usually in the known order; any other order is matched by name.
+            std::size_t j = k;
+            if (info->members[j].name != member) {
+                j = 0;
+                while (j < n && info->members[j].name != member) ++j;
+            }
             if (j == n) fail_at(at, std::string(cname) + " has no member " + shown(member));
             if (seen[j]) fail_at(at, std::string(cname) + " names member " + shown(member) + " twice");
             seen[j] = true;
@@ -389,13 +399,19 @@ private:
         const std::size_t n = layout.info->members.size();
         const std::size_t first = values_.size();
         values_.resize(values_.size() + n);
+        add(Object{Object::Type::record, layout.info->kind, id, narrow(first), 0, 0, narrow(at)});
+        if (layout.numbers_only) {
+            // The elements: a run of four-byte numbers, checked once.
+            for (std::size_t k = 0; k < n; ++k) values_[first + layout.member_at[k]].raw = in_.u32("the member values");
+            return;
+        }
         for (std::size_t k = 0; k < n; ++k) {
             const std::size_t j = layout.member_at[k];
             const Member& member = layout.info->members[j];
             Value& v = values_[first + j];
             switch (member.kind) {
-                case Member_kind::int32: v.number = in_.i32("the member values"); break;
-                case Member_kind::single: v.single = in_.f32("the member values"); break;
+                case Member_kind::int32:
+                case Member_kind::single: v.raw = in_.u32("the member values"); break;
                 default: {
                     const std::size_t value_at = in_.offset();
                     const std::uint8_t type = in_.u8("the member values");
@@ -413,14 +429,13 @@ private:
                 }
             }
         }
-        add(Object{Object::Type::record, layout.info->kind, id, first, 0, 0, at});
     }
 
     std::int32_t text_record(std::size_t at) {
         const std::int32_t id = in_.id("an object id");
         const std::string_view text = in_.text("a text");
         if (!valid_utf8(text)) fail_at(at, "text " + std::to_string(id) + " is not valid UTF-8");
-        add(Object{Object::Type::text, Class_kind::save_game, id, texts_.size(), 0, 0, at});
+        add(Object{Object::Type::text, Class_kind::save_game, id, narrow(texts_.size()), 0, 0, narrow(at)});
         texts_.push_back(text);
         return id;
     }
@@ -467,102 +482,138 @@ private:
             slots_.push_back(Slot{0, run});
             filled += run;
         }
-        add(Object{Object::Type::array, info->kind, id, first, slots_.size() - first, length, at});
+        add(Object{Object::Type::array, info->kind, id, narrow(first), narrow(slots_.size() - first), length, narrow(at)});
     }
 
     void add(const Object& object) { objects_.push_back(object); }
 
+    // Every count here is below the input's size, which read_save keeps under 2^31.
+    static std::uint32_t narrow(std::size_t n) { return static_cast<std::uint32_t>(n); }
+
     // --- Following the root down ---
 
-    const Object& object(std::int32_t id, const std::string& who) const {
-        const auto it = std::lower_bound(objects_.begin(), objects_.end(), id,
-                                         [](const Object& o, std::int32_t key) { return o.id < key; });
-        if (it == objects_.end() || it->id != id)
-            refuse(who + " refers to object " + std::to_string(id) + ", which is not in the stream");
-        return *it;
-    }
+    // Who holds a reference, put into words only when something is wrong.
+    struct Holder {
+        std::string_view member;
+        const char* part = "";
+        std::int32_t entry = -1;
 
-    const Object& record_of(std::int32_t id, Class_kind kind, std::string_view what, const std::string& who) const {
-        if (id == 0) refuse(who + " is null");
-        const Object& o = object(id, who);
-        if (o.type != Object::Type::record || o.kind != kind)
-            refuse(who + " refers to object " + std::to_string(id) + ", which is not " + std::string(what));
-        return o;
-    }
+        std::string words() const {
+            std::string s(member);
+            s += part;
+            if (entry >= 0) s += " entry " + std::to_string(entry);
+            return s;
+        }
+    };
 
-    Save_Game resolve() {
+    // Ids are looked up through a table when they are dense (as every writer
+    // makes them), else by binary search over the sorted objects.
+    void index_objects() {
+        std::int64_t max_id = 0;
+        for (const Object& o : objects_) max_id = std::max<std::int64_t>(max_id, o.id);
+        if (max_id <= 2 * static_cast<std::int64_t>(objects_.size()) + 64) {
+            by_id_.assign(static_cast<std::size_t>(max_id) + 1, 0);
+            for (std::size_t i = 0; i < objects_.size(); ++i) {
+                std::uint32_t& slot = by_id_[static_cast<std::size_t>(objects_[i].id)];
+                if (slot != 0)
+                    fail_at(std::max(objects_[i].offset, objects_[slot - 1].offset),
+                            "object id " + std::to_string(objects_[i].id) + " appears twice");
+                slot = static_cast<std::uint32_t>(i + 1);
+            }
+            return;
+        }
         std::sort(objects_.begin(), objects_.end(), [](const Object& a, const Object& b) { return a.id < b.id; });
         for (std::size_t i = 1; i < objects_.size(); ++i)
             if (objects_[i].id == objects_[i - 1].id)
                 fail_at(std::max(objects_[i].offset, objects_[i - 1].offset),
                         "object id " + std::to_string(objects_[i].id) + " appears twice");
+    }
+
+    const Object* find(std::int32_t id) const {
+        if (!by_id_.empty()) {
+            if (id <= 0 || static_cast<std::size_t>(id) >= by_id_.size() || by_id_[static_cast<std::size_t>(id)] == 0)
+                return nullptr;
+            return &objects_[by_id_[static_cast<std::size_t>(id)] - 1];
+        }
+        const auto it = std::lower_bound(objects_.begin(), objects_.end(), id,
+                                         [](const Object& o, std::int32_t key) { return o.id < key; });
+        return it == objects_.end() || it->id != id ? nullptr : &*it;
+    }
+
+    [[noreturn]] static void missing(const std::string& who, std::int32_t id) {
+        refuse(who + " refers to object " + std::to_string(id) + ", which is not in the stream");
+    }
+
+    const Object& follow(std::int32_t id, Object::Type type, Class_kind kind, const char* what,
+                         std::string_view what_name, const Holder& who) const {
+        if (id == 0) refuse(who.words() + " is null");
+        const Object* o = find(id);
+        if (!o) missing(who.words(), id);
+        if (o->type != type || (type != Object::Type::text && o->kind != kind))
+            refuse(who.words() + " refers to object " + std::to_string(id) + ", which is not " + what +
+                   std::string(what_name));
+        return *o;
+    }
+
+    Save_Game resolve() {
+        index_objects();
         // Every reference must land, followed or not.
         for (const Value& v : values_)
-            if (v.ref != 0) object(v.ref, "a member");
-        for (const Slot& s : slots_)
-            if (s.ref != 0) object(s.ref, "an array entry");
+            if (v.ref != 0 && !find(v.ref)) missing("a member", v.ref);
+        for (const Slot& slot : slots_)
+            if (slot.ref != 0 && !find(slot.ref)) missing("an array entry", slot.ref);
 
-        const Object& root = object(root_id_, "the header");
-        if (root.type != Object::Type::record || root.kind != Class_kind::save_game)
-            fail_at(root.offset, "the root object is not a " + std::string(save_game_class) + " record");
+        const Object* root = find(root_id_);
+        if (!root) missing("the header", root_id_);
+        if (root->type != Object::Type::record || root->kind != Class_kind::save_game)
+            fail_at(root->offset, "the root object is not a " + std::string(save_game_class) + " record");
 
         Save_Game save;
-        const Value* v = &values_[root.first];
+        const Value* v = &values_[root->first];
         for (std::size_t i = 0; i < nrbf::save_game_scalars.size(); ++i) {
             const auto& field = nrbf::save_game_scalars[i];
-            if (field.int32) save.*field.int32 = v[i].number;
-            if (field.single) save.*field.single = v[i].single;
+            if (field.int32) save.*field.int32 = v[i].number();
+            if (field.single) save.*field.single = v[i].single();
         }
         if (const std::int32_t ref = v[nrbf::text_member].ref; ref != 0) {
-            const Object& text = object(ref, "Barrier_lmit");
-            if (text.type != Object::Type::text)
-                refuse("Barrier_lmit refers to object " + std::to_string(ref) + ", which is not a text");
+            const Object& text =
+                follow(ref, Object::Type::text, Class_kind::save_game, "a text", "", Holder{"Barrier_lmit"});
             save.Barrier_lmit = std::string(texts_[text.first]);
         }
 
         const std::size_t lists = nrbf::first_list_member;
         entries(v[lists].ref, 0, save.Ball_infolist, [](const Value* e) {
-            return Ball_info{e[0].single, e[1].single, e[2].number, e[3].number};
+            return Ball_info{e[0].single(), e[1].single(), e[2].number(), e[3].number()};
         });
-        entries(v[lists + 1].ref, 1, save.Ball_Lockslist, [](const Value* e) { return Ball_Locks_check{e[0].number}; });
+        entries(v[lists + 1].ref, 1, save.Ball_Lockslist, [](const Value* e) { return Ball_Locks_check{e[0].number()}; });
         entries(v[lists + 2].ref, 2, save.Level_Lockslist,
-                [](const Value* e) { return Level_Locks_check{e[0].number}; });
+                [](const Value* e) { return Level_Locks_check{e[0].number()}; });
         return save;
     }
 
     template <class T, class Make>
     void entries(std::int32_t list_ref, std::size_t which, std::vector<T>& out, Make make) const {
-        const std::string member(nrbf::save_game_members[nrbf::first_list_member + which].name);
-        const Class_info& list_info = list_infos[which];
+        const std::string_view member = nrbf::save_game_members[nrbf::first_list_member + which].name;
         const Class_info& element = element_infos[which];
-        const Object& list = record_of(list_ref, list_info.kind, list_info.name, member);
+        const Object& list =
+            follow(list_ref, Object::Type::record, list_infos[which].kind, "", list_infos[which].name, {member});
         const Value* fields = &values_[list.first];
-        const Object& items = object_array(fields[0].ref, element, member + "._items");
-        const std::int32_t size = fields[1].number;
+        const Object& items =
+            follow(fields[0].ref, Object::Type::array, element.kind, "an array of ", element.name, {member, "._items"});
+        const std::int32_t size = fields[1].number();
         if (size < 0 || size > items.length)
-            refuse(member + " has _size " + std::to_string(size) + " but its array has " +
+            refuse(std::string(member) + " has _size " + std::to_string(size) + " but its array has " +
                    std::to_string(items.length) + " slots");
 
         out.reserve(std::min<std::size_t>(static_cast<std::size_t>(size), items.count));
-        std::int32_t index = 0;
-        for (std::size_t s = 0; s < items.count && index < size; ++s) {
-            const Slot& slot = slots_[items.first + s];
-            if (slot.ref == 0)
-                refuse(member + " entry " + std::to_string(index) + " is null");
-            const std::string who = member + " entry " + std::to_string(index);
-            const Object& e = record_of(slot.ref, element.kind, element.name, who);
+        const Slot* slots = slots_.data() + items.first;
+        for (std::int32_t index = 0; index < size; ++index) {
+            // Null runs only come after the entries; the first one inside _size is refused.
+            const Slot& slot = slots[index];
+            const Object& e =
+                follow(slot.ref, Object::Type::record, element.kind, "", element.name, {member, "", index});
             out.push_back(make(&values_[e.first]));
-            ++index;
         }
-    }
-
-    const Object& object_array(std::int32_t ref, const Class_info& element, const std::string& who) const {
-        if (ref == 0) refuse(who + " is null");
-        const Object& o = object(ref, who);
-        if (o.type != Object::Type::array || o.kind != element.kind)
-            refuse(who + " refers to object " + std::to_string(ref) + ", which is not an array of " +
-                   std::string(element.name));
-        return o;
     }
 
     In in_;
@@ -571,6 +622,7 @@ private:
     std::vector<Value> values_;
     std::vector<Slot> slots_;
     std::vector<std::string_view> texts_;  // views into the input
+    std::vector<std::uint32_t> by_id_;  // id -> index + 1, when ids are dense
     std::unordered_map<std::int32_t, Layout> layouts_;
     std::unordered_set<std::int32_t> libraries_;
     std::int32_t last_meta_ = 0;
@@ -580,6 +632,8 @@ private:
 }  // namespace
 
 Read_Result read_save(std::span<const std::uint8_t> bytes) {
+    if (bytes.size() > 0x7fffffffu)
+        return Read_Result{std::nullopt, "the file is " + std::to_string(bytes.size()) + " bytes, far too large for a save"};
     try {
         Reader reader(bytes);
         return Read_Result{reader.read(), {}};

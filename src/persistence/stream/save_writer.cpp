@@ -23,7 +23,9 @@ public:
 
     void i32(std::int32_t v) {
         const auto u = static_cast<std::uint32_t>(v);
-        for (int shift = 0; shift < 32; shift += 8) bytes_.push_back(static_cast<std::uint8_t>(u >> shift));
+        const std::uint8_t le[4] = {static_cast<std::uint8_t>(u), static_cast<std::uint8_t>(u >> 8),
+                                    static_cast<std::uint8_t>(u >> 16), static_cast<std::uint8_t>(u >> 24)};
+        bytes_.insert(bytes_.end(), le, le + 4);
     }
 
     void f32(float v) {
@@ -127,8 +129,12 @@ std::vector<std::uint8_t> write_save(const Save_Game& save) {
         {ball_locks_class, save.Ball_Lockslist.size()},
         {level_locks_class, save.Level_Lockslist.size()},
     };
-    const std::string list_names[3] = {list_class_name(lists[0].element_class), list_class_name(lists[1].element_class),
-                                       list_class_name(lists[2].element_class)};
+    static const std::string list_names[3] = {list_class_name(lists[0].element_class),
+                                              list_class_name(lists[1].element_class),
+                                              list_class_name(lists[2].element_class)};
+    static const std::string array_classes[3] = {std::string(ball_info_class) + "[]",
+                                                 std::string(ball_locks_class) + "[]",
+                                                 std::string(level_locks_class) + "[]"};
 
     // Every object needs an id: nine fixed ones and one per element.
     checked_count(9 + lists[0].size + lists[1].size + lists[2].size);
@@ -197,9 +203,7 @@ std::vector<std::uint8_t> write_save(const Save_Game& save) {
         out.u8(nrbf::Class);
         out.u8(nrbf::Primitive);
         out.u8(nrbf::Primitive);
-        std::string array_class(lists[i].element_class);
-        array_class += "[]";
-        out.text(array_class);
+        out.text(array_classes[i]);
         out.i32(library_id);
         out.u8(nrbf::Int32);
         out.u8(nrbf::Int32);
