@@ -38,7 +38,7 @@ struct Save_Game {
     std::int32_t score = 0;
     std::int32_t high_score = 0;
     float slidervalue = 0;
-    std::optional<std::string> Barrier_lmit;  // no text is not the same as ""
+    std::optional<std::string> Barrier_lmit;  // UTF-8; no text is not the same as ""
     std::int32_t Barrier_Product = 0;
     std::int32_t Barrier_Ans = 0;
     std::int32_t Barrier_Series = 0;
