@@ -16,9 +16,18 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/input.h"
+#include "platform/scenes.h"
 #include "runtime/physics_world.h"
 #include "runtime/templates.h"
 #include "runtime/world.h"
+
+namespace tx::scenes {
+struct Loading::State {
+  int index = -1;
+  std::int64_t requested_frame = 0;
+  bool done = false;
+};
+}  // namespace tx::scenes
 
 namespace tx::rt {
 
@@ -72,11 +81,7 @@ class Engine {
   int scene_index() const { return scene_index_; }
 
   // Asks for a scene switch; it happens at the end of the next frame.
-  struct PendingLoad {
-    int index = -1;
-    std::int64_t requested_frame = 0;
-    bool done = false;
-  };
+  using PendingLoad = scenes::Loading::State;
   std::shared_ptr<PendingLoad> request_scene(int build_index);
 
   // One frame of dt seconds: start routines, physics steps and their events,
