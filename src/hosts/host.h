@@ -31,6 +31,7 @@ struct Options {
   std::filesystem::path input;         // headless: scripted touches and presses
   std::filesystem::path project;       // empty: the game's project, else the demo
   int scene = 0;                       // build index to start with
+  std::optional<std::int64_t> clock;   // headless: wall clock at the start, in seconds since 1970 (UTC)
   std::map<std::string, std::string> extra;  // the values of extension flags
 };
 
