@@ -842,4 +842,11 @@ void World::moving_bodies(std::vector<Moved>& out) const {
 
 std::size_t World::body_count() const { return impl_->live_bodies; }
 
+std::size_t World::awake_count() const {
+    std::size_t n = 0;
+    for (const b2Body* b = impl_->world.GetBodyList(); b != nullptr; b = b->GetNext())
+        n += b->GetType() == b2_dynamicBody && b->IsAwake() ? 1u : 0u;
+    return n;
+}
+
 }  // namespace tx::phys

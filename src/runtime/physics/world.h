@@ -207,6 +207,7 @@ public:
     void moving_bodies(std::vector<Moved>& out) const;
 
     std::size_t body_count() const;
+    std::size_t awake_count() const;  // dynamic bodies not asleep
 
     struct Impl;
 
