@@ -16,9 +16,18 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/input.h"
+#include "platform/scenes.h"
 #include "runtime/physics_world.h"
 #include "runtime/templates.h"
 #include "runtime/world.h"
+
+namespace tx::scenes {
+struct Loading::State {
+  int index = -1;
+  std::int64_t requested_frame = 0;
+  bool done = false;
+};
+}  // namespace tx::scenes
 
 namespace tx::rt {
 
@@ -72,17 +81,15 @@ class Engine {
   int scene_index() const { return scene_index_; }
 
   // Asks for a scene switch; it happens at the end of the next frame.
-  struct PendingLoad {
-    int index = -1;
-    std::int64_t requested_frame = 0;
-    bool done = false;
-  };
+  using PendingLoad = scenes::Loading::State;
   std::shared_ptr<PendingLoad> request_scene(int build_index);
 
   // One frame of dt seconds: start routines, physics steps and their events,
   // frame steps, tweens, stepped routines, then the frame's destructions.
   void frame(double dt);
   int physics_steps_last_frame() const { return steps_last_frame_; }
+  // First contacts and trigger enters delivered since the run began.
+  std::int64_t contacts_delivered() const { return contacts_; }
 
   void focus(bool focused);
   void pause(bool paused);
@@ -110,6 +117,7 @@ class Engine {
   std::shared_ptr<PendingLoad> pending_;
   double accumulator_ = 0.0;
   int steps_last_frame_ = 0;
+  std::int64_t contacts_ = 0;
   int scene_index_ = -1;
   bool quit_ = false;
 };

@@ -4,6 +4,7 @@
 #include <set>
 
 #include "runtime/engine.h"
+#include "runtime/raw_fields.h"
 #include "runtime/types.h"
 #include "runtime/world.h"
 
@@ -159,10 +160,13 @@ class Scope {
   std::vector<std::pair<ObjectRef, std::string>> objects_;
 };
 
-class JsonFields final : public Fields {
+class JsonFields final : public Fields, public RawFields {
  public:
   JsonFields(const json& data, Scope& scope, Templates& templates, std::string where)
       : data_(data), scope_(scope), templates_(templates), where_(std::move(where)) {}
+
+  const json* raw(std::string_view name) override { return take(name); }
+  [[noreturn]] void reject(std::string_view name, const std::string& what) const override { bad(name, what); }
 
   void check_all_used() const {
     for (const auto& [key, value] : data_.items())
