@@ -32,6 +32,7 @@
 
 #include "platform/math.h"
 #include "platform/scene.h"
+#include "platform/time.h"
 
 namespace tx {
 namespace rt {
@@ -170,6 +171,9 @@ struct RayHit {
 namespace physics {
 
 inline constexpr LayerMask all_layers{0xFFFFFFFFu};
+
+// The length of one physics step in seconds: the project's fixed step, or the scene's.
+inline float step_time() { return fixed_delta_time(); }
 
 // The nearest solid collider along the ray from `origin` in `direction`, as
 // far as the world reaches. Triggers are passed through.

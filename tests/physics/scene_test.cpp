@@ -303,6 +303,29 @@ TEST_F(ScenePhysicsTest, ChildCollidersFollowAParentTurnedByCode) {
   EXPECT_NEAR((b.min.y + b.max.y) * 0.5f, -2.0f, 1e-4f);
 }
 
+TEST_F(ScenePhysicsTest, ShapesScaleWithTheirObject) {
+  // A ball's scale is its radius; a polygon's corners scale per axis.
+  json round = {{"name", "Round"},
+                {"scale", {0.4, 0.4}},
+                {"components", {{{"type", "CircleCollider2D"}, {"radius", 1.0}}}}};
+  json hex = {{"name", "Hex"},
+              {"position", {5, 0}},
+              {"scale", {2, 1}},
+              {"components",
+               {{{"type", "PolygonCollider2D"},
+                 {"points", {{1, 0}, {0.5, 0.87}, {-0.5, 0.87}, {-1, 0}, {-0.5, -0.87}, {0.5, -0.87}}}}}}};
+  start({round, hex});
+  tx::ObjectRef r = tx::find("Round");
+  auto width = [](tx::Bounds b) { return b.max.x - b.min.x; };
+  EXPECT_NEAR(width(r.get<tx::CircleCollider2D>()->bounds()), 0.8f, 1e-4f);
+  const tx::Bounds h = tx::find("Hex").get<tx::PolygonCollider2D>()->bounds();
+  EXPECT_NEAR(width(h), 4.0f, 0.03f);  // Box2D keeps a thin skin round polygons
+  EXPECT_NEAR(h.max.y - h.min.y, 1.74f, 0.03f);
+  r.set_local_scale({0.4f, 0.45f, 1.0f});  // a wobble: the larger axis sets the radius
+  EXPECT_NEAR(width(r.get<tx::CircleCollider2D>()->bounds()), 0.9f, 1e-4f);
+  EXPECT_FLOAT_EQ(tx::physics::step_time(), 0.02f);
+}
+
 TEST_F(ScenePhysicsTest, BadColliderDataStopsWithAMessage) {
   json bad = {{"name", "Bad"}, {"components", {{{"type", "CircleCollider2D"}, {"radius", -1}}}}};
   try {
