@@ -11,15 +11,14 @@
 #include <benchmark/benchmark.h>
 #include <box2d/box2d.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
-#include <algorithm>
 #include <map>
+#include <nlohmann/json.hpp>
 #include <numbers>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "platform/physics.h"
 #include "platform/scene.h"
@@ -150,12 +149,12 @@ class RuntimeScene {
     json balls = json::array();
     i = 0;
     for (const Place pl : starting_places(n)) {
-      balls.push_back({{"name", "Ball" + std::to_string(i++)},
-                       {"layer", "Balls"},
-                       {"position", {pl.x, pl.y}},
-                       {"components",
-                        {{{"type", "Rigidbody2D"}},
-                         {{"type", "CircleCollider2D"}, {"radius", radius}, {"friction", 0.4}}}}});
+      balls.push_back(
+          {{"name", "Ball" + std::to_string(i++)},
+           {"layer", "Balls"},
+           {"position", {pl.x, pl.y}},
+           {"components",
+            {{{"type", "Rigidbody2D"}}, {{"type", "CircleCollider2D"}, {"radius", radius}, {"friction", 0.4}}}}});
     }
     objects.push_back({{"name", "Balls"}, {"children", balls}});
     e.start_scene_json({{"objects", objects}}, "bench scene");
@@ -261,7 +260,8 @@ int main(int argc, char** argv) {
     if (bare == g_bare_ns.end()) continue;
     const double ratio = rt / bare->second;
     std::printf("%8d %14.2f %14.2f %8.3f %9.1f%%%s\n", n, bare->second / 1000.0, rt / 1000.0, ratio,
-                (ratio - 1.0) * 100.0, n == 150 ? (ratio <= 1.15 ? "  (target 15%: met)" : "  (target 15%: missed)") : "");
+                (ratio - 1.0) * 100.0,
+                n == 150 ? (ratio <= 1.15 ? "  (target 15%: met)" : "  (target 15%: missed)") : "");
   }
   return 0;
 }

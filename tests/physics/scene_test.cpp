@@ -1,15 +1,15 @@
 // Physics through the scene: components, the frame loop, events and queries.
+#include "platform/scene.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <map>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
-#include <nlohmann/json.hpp>
-
 #include "platform/physics.h"
-#include "platform/scene.h"
 #include "platform/time.h"
 #include "runtime/engine.h"
 #include "runtime/physics/scene_physics.h"
@@ -70,19 +70,19 @@ class Merger : public tx::Component {
 };
 
 json ball(const std::string& name, float x, float y, const std::string& layer = "Balls", json extra = json::array()) {
-  json comps = json::array({{{"type", "Rigidbody2D"}}, {{"type", "CircleCollider2D"}, {"radius", 0.5}},
-                            {{"type", "Recorder"}}});
+  json comps =
+      json::array({{{"type", "Rigidbody2D"}}, {{"type", "CircleCollider2D"}, {"radius", 0.5}}, {{"type", "Recorder"}}});
   for (const auto& e : extra) comps.push_back(e);
   return {{"name", name}, {"layer", layer}, {"position", {x, y}}, {"components", comps}};
 }
 
 json slab(const std::string& name, float x, float y, float w, float h, const std::string& layer = "Walls",
           bool trigger = false) {
-  return {{"name", name},
-          {"layer", layer},
-          {"position", {x, y}},
-          {"components",
-           {{{"type", "BoxCollider2D"}, {"size", {w, h}}, {"is_trigger", trigger}}, {{"type", "Recorder"}}}}};
+  return {
+      {"name", name},
+      {"layer", layer},
+      {"position", {x, y}},
+      {"components", {{{"type", "BoxCollider2D"}, {"size", {w, h}}, {"is_trigger", trigger}}, {{"type", "Recorder"}}}}};
 }
 
 struct ScenePhysicsTest : ::testing::Test {
@@ -147,7 +147,7 @@ TEST_F(ScenePhysicsTest, HandlerThatMakesAndDestroysObjectsIsSafe) {
   tx::ObjectRef made = tx::find_with_tag("merged");
   ASSERT_TRUE(tx::alive(made));
   frames(100);
-  EXPECT_NEAR(made.position().y, 0.5f, 0.05f);  // a live body that landed
+  EXPECT_NEAR(made.position().y, 0.5f, 0.05f);           // a live body that landed
   EXPECT_GT(std::abs(made.position().x + 0.3f), 0.01f);  // the push moved it
 }
 
@@ -166,7 +166,7 @@ TEST_F(ScenePhysicsTest, TriggerStayIsOncePerPhysicsStepForEveryBodyInside) {
   EXPECT_EQ(area.stays_by_other.at("A"), steps);
   EXPECT_EQ(area.stays_by_other.at("B"), steps);
   EXPECT_EQ(area.stays_by_other.count("Ground"), 0u);  // static meets static: nothing
-  EXPECT_EQ(g_seen["A"].stays, steps);                  // the body's side hears too
+  EXPECT_EQ(g_seen["A"].stays, steps);                 // the body's side hears too
 
   // Hiding a ball takes it out: one exit, and its stays stop.
   tx::find("A").set_active(false);
@@ -226,8 +226,7 @@ TEST_F(ScenePhysicsTest, OverlapCircleOnAMask) {
   const tx::LayerMask balls{1u << tx::layer_index("Balls")};
   const tx::LayerMask both{balls.bits | 1u << tx::layer_index("Doors")};
   EXPECT_EQ(names(tx::physics::overlap_circle({1.2f, 0.0f}, 0.8f, balls)), (std::vector<std::string>{"A", "B"}));
-  EXPECT_EQ(names(tx::physics::overlap_circle({1.2f, 0.0f}, 0.8f, both)),
-            (std::vector<std::string>{"A", "B", "C"}));
+  EXPECT_EQ(names(tx::physics::overlap_circle({1.2f, 0.0f}, 0.8f, both)), (std::vector<std::string>{"A", "B", "C"}));
   EXPECT_TRUE(tx::physics::overlap_circle({1.2f, 0.0f}, 0.8f, {0}).empty());
 }
 
@@ -239,7 +238,7 @@ TEST_F(ScenePhysicsTest, DisabledColliderNeitherCollidesNorTriggers) {
   EXPECT_TRUE(g_seen["A"].contacts.empty());
   EXPECT_EQ(g_seen["A"].enters, 0);
   EXPECT_LT(tx::find("A").position().y, -2.0f);  // fell through everything
-  EXPECT_EQ(g_seen["B"].enters, 1);               // the other ball, alike but enabled
+  EXPECT_EQ(g_seen["B"].enters, 1);              // the other ball, alike but enabled
   EXPECT_EQ(g_seen["B"].contacts.size(), 1u);
   auto col = tx::find("B").get<tx::CircleCollider2D>();
   const tx::Bounds live = col->bounds();
@@ -305,9 +304,8 @@ TEST_F(ScenePhysicsTest, ChildCollidersFollowAParentTurnedByCode) {
 
 TEST_F(ScenePhysicsTest, ShapesScaleWithTheirObject) {
   // A ball's scale is its radius; a polygon's corners scale per axis.
-  json round = {{"name", "Round"},
-                {"scale", {0.4, 0.4}},
-                {"components", {{{"type", "CircleCollider2D"}, {"radius", 1.0}}}}};
+  json round = {
+      {"name", "Round"}, {"scale", {0.4, 0.4}}, {"components", {{{"type", "CircleCollider2D"}, {"radius", 1.0}}}}};
   json hex = {{"name", "Hex"},
               {"position", {5, 0}},
               {"scale", {2, 1}},

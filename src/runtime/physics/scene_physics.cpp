@@ -2,10 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <nlohmann/json.hpp>
 #include <numbers>
 #include <string>
-
-#include <nlohmann/json.hpp>
 
 #include "runtime/engine.h"
 
@@ -20,9 +19,12 @@ phys::Vec to_phys(Vec2 v) { return {v.x, v.y}; }
 
 phys::BodyKind to_phys(BodyType t) {
   switch (t) {
-    case BodyType::dynamic: return phys::BodyKind::dynamic;
-    case BodyType::kinematic: return phys::BodyKind::kinematic;
-    case BodyType::static_body: break;
+    case BodyType::dynamic:
+      return phys::BodyKind::dynamic;
+    case BodyType::kinematic:
+      return phys::BodyKind::kinematic;
+    case BodyType::static_body:
+      break;
   }
   return phys::BodyKind::fixed;
 }
@@ -36,7 +38,8 @@ constexpr float rotation_tolerance = 1e-3f;  // degrees
 
 int layer_of(const std::string& name, const char* where) {
   const int i = layer_index(name);
-  if (i < 0) throw DataError(std::string("physics settings: ") + where + " names \"" + name + "\", which is not a layer");
+  if (i < 0)
+    throw DataError(std::string("physics settings: ") + where + " names \"" + name + "\", which is not a layer");
   return i;
 }
 
@@ -200,7 +203,7 @@ void ScenePhysics::sync_from_objects() {
     }
     const WorldTransform wt = w.world_transform(r.object);
     const Vec2 p = wt.position.xy();
-      if (moved(p, wt.rotation, r)) {
+    if (moved(p, wt.rotation, r)) {
       r.position = p;
       r.rotation = wt.rotation;
       world_.set_pose(r.body, to_phys(p), wt.rotation / degrees_per_radian);
@@ -265,9 +268,15 @@ void ScenePhysics::convert(std::vector<PhysicsEvent>& events) {
   for (const phys::TriggerEvent& t : step_events_.triggers) {
     PhysicsEvent e;
     switch (t.phase) {
-      case phys::TriggerPhase::enter: e.kind = PhysicsEvent::Kind::trigger_enter; break;
-      case phys::TriggerPhase::stay: e.kind = PhysicsEvent::Kind::trigger_stay; break;
-      case phys::TriggerPhase::leave: e.kind = PhysicsEvent::Kind::trigger_exit; break;
+      case phys::TriggerPhase::enter:
+        e.kind = PhysicsEvent::Kind::trigger_enter;
+        break;
+      case phys::TriggerPhase::stay:
+        e.kind = PhysicsEvent::Kind::trigger_stay;
+        break;
+      case phys::TriggerPhase::leave:
+        e.kind = PhysicsEvent::Kind::trigger_exit;
+        break;
     }
     e.a = ObjectRef(unpack(t.trigger_body_owner));
     e.b = ObjectRef(unpack(t.other_body_owner));
