@@ -88,7 +88,7 @@ ScenePhysics::Record& ScenePhysics::ensure(ObjectRef o) {
   const Handle h = o.handle();
   if (h.index >= records_.size()) records_.resize(h.index + 1);
   Record& r = records_[h.index];
-  r = Record{};
+  if (r.body) release(r);  // left by an earlier object of this slot
   r.object = h;
   const ObjectData& d = scene().object_or_throw(h);
   const WorldTransform wt = scene().world_transform(h);
