@@ -25,17 +25,22 @@ struct Seen {
   std::vector<std::string> contacts;  // "other@step"
   int enters = 0, stays = 0, exits = 0;
   std::map<std::string, int> stays_by_other;
+  std::vector<bool> other_alive;  // at each contact
 };
 std::map<std::string, Seen> g_seen;
 int g_step = 0;
+int g_doom_step = -1;  // the clock destroys "A" before this step
 
 class Recorder : public tx::Component {
  public:
   void fixed_update() override {
-    if (object().name() == "Clock") ++g_step;
+    if (object().name() != "Clock") return;
+    if (++g_step == g_doom_step) tx::destroy(tx::find("A"));
   }
   void on_collision_enter(const tx::Contact& c) override {
-    g_seen[object().name()].contacts.push_back(c.other.name() + "@" + std::to_string(g_step));
+    Seen& s = g_seen[object().name()];
+    s.contacts.push_back(c.other.name() + "@" + std::to_string(g_step));
+    s.other_alive.push_back(tx::alive(c.other) && tx::alive(c.other_collider));
   }
   void on_trigger_enter(const tx::Contact&) override { ++g_seen[object().name()].enters; }
   void on_trigger_stay(const tx::Contact& c) override {
@@ -89,6 +94,7 @@ struct ScenePhysicsTest : ::testing::Test {
   void SetUp() override {
     g_seen.clear();
     g_step = 0;
+    g_doom_step = -1;
     g_merged = false;
     g_partner_alive.clear();
     tx::register_component<Recorder>("Recorder");
@@ -149,6 +155,26 @@ TEST_F(ScenePhysicsTest, HandlerThatMakesAndDestroysObjectsIsSafe) {
   frames(100);
   EXPECT_NEAR(made.position().y, 0.5f, 0.05f);           // a live body that landed
   EXPECT_GT(std::abs(made.position().x + 0.3f), 0.01f);  // the push moved it
+}
+
+TEST_F(ScenePhysicsTest, ContactWithABodyDestroyedEarlierInTheFrameReportsItPresent) {
+  // One long frame of eight steps: A is destroyed before the first, B lands
+  // on it some steps later, and both still hear of it with each other alive.
+  start({slab("Ground", 0, -1, 20, 2), ball("A", 0, 0.5f), ball("B", 0, 1.6f)});
+  frames(1);  // the clock's count now matches the steps
+  g_seen.clear();
+  g_doom_step = g_step + 1;
+  frames(1, 8 * frame_dt);
+  ASSERT_EQ(tx::rt::engine().physics_steps_last_frame(), 8);
+  ASSERT_EQ(g_seen["B"].contacts.size(), 1u);
+  const std::string& hit = g_seen["B"].contacts[0];
+  EXPECT_EQ(hit.substr(0, 2), "A@");
+  EXPECT_GT(std::stoi(hit.substr(2)), g_doom_step);  // after the destroy, same frame
+  EXPECT_EQ(g_seen["B"].other_alive, std::vector<bool>{true});
+  EXPECT_EQ(g_seen["A"].other_alive, std::vector<bool>{true});
+  EXPECT_FALSE(tx::alive(tx::find("A")));
+  frames(60);
+  EXPECT_NEAR(tx::find("B").position().y, 0.5f, 0.02f);  // A's body went with it
 }
 
 TEST_F(ScenePhysicsTest, TriggerStayIsOncePerPhysicsStepForEveryBodyInside) {
