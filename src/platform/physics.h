@@ -4,7 +4,8 @@
 // makes the object a body that the simulation moves (dynamic), that only code
 // moves (kinematic) or that never moves (static). A collider gives the object
 // its shape; a collider on an object without a Rigidbody2D is a static shape
-// that follows its object wherever code puts it.
+// that follows its object wherever code puts it. Each object is a body of its
+// own: colliders on children do not join their parent's body.
 //
 // Positions flow both ways: code that moves an object moves its body before
 // the next physics step, and a step writes the bodies it moved back to their
