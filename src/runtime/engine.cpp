@@ -80,7 +80,7 @@ Engine& engine() {
 // Box2D physics unless a test installs a stand-in.
 Engine::Engine() {
   register_builtin_types();
-  install_physics(box2d_physics());
+  if (!backend().make_world) install_physics(box2d_physics());
 }
 
 // No hooks at exit: statics they might use may already be gone. Hosts call

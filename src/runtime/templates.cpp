@@ -126,15 +126,17 @@ class Scope {
   // By path from the file's top ("Canvas/Panel"), or by a name that only one
   // object of the file has. Children of template instances count too.
   std::optional<ObjectRef> resolve(std::string_view name) {
-    for (const auto& [o, label] : objects_)
-      if (label == name) return o;
-    std::optional<ObjectRef> found;
-    for (const auto& [o, label] : objects_) {
-      if (w_.object(o.handle())->name != name) continue;
-      if (found) throw DataError("ambiguous");
-      found = o;
-    }
-    if (found) return found;
+    const auto unique = [&](auto&& matches) -> std::optional<ObjectRef> {
+      std::optional<ObjectRef> found;
+      for (const auto& [o, label] : objects_) {
+        if (!matches(o, label)) continue;
+        if (found) throw DataError("ambiguous");
+        found = o;
+      }
+      return found;
+    };
+    if (auto o = unique([&](ObjectRef, const std::string& label) { return label == name; })) return o;
+    if (auto o = unique([&](ObjectRef x, const std::string&) { return w_.object(x.handle())->name == name; })) return o;
     // A path into a template instance: the instance's label, then its children.
     for (const auto& [o, label] : objects_) {
       if (!name.starts_with(label + "/")) continue;
