@@ -49,6 +49,9 @@ struct Extension {
   std::vector<Flag> flags;
   // After the services are set up, before the project loads: register types.
   std::function<void(const Options&)> setup;
+  // Headless: before every frame, after the scripted touches are set (a bot
+  // may set its own).
+  std::function<void(const Options&)> before_frame;
   // Headless: after every frame.
   std::function<void(const Options&)> after_frame;
   // Headless: a part for the one-line summary (empty: nothing).

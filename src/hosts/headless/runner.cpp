@@ -86,6 +86,8 @@ int run_headless(const Options& o) {
         }
       }
       engine.input().set_touches(player.touches_for(frame, touch_events));
+      for (const Extension& e : extensions())
+        if (e.before_frame) e.before_frame(o);
       engine.frame(o.dt);
       services::update(o.dt);
       steps += engine.physics_steps_last_frame();
