@@ -1,6 +1,8 @@
 #include "runtime/templates.h"
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 #include <set>
 
 #include "runtime/engine.h"
@@ -20,7 +22,10 @@ std::string q(std::string_view s) { return "'" + std::string(s) + "'"; }
 
 float number(const json& v, const std::string& where) {
   if (!v.is_number()) fail(where, "expected a number");
-  return v.get<float>();
+  // Out of float's range the conversion would be undefined: refuse it here.
+  const double d = v.get<double>();
+  if (!std::isfinite(d) || std::abs(d) > std::numeric_limits<float>::max()) fail(where, "number out of range");
+  return static_cast<float>(d);
 }
 
 Vec3 vec3(const json& v, const std::string& where) {
@@ -204,7 +209,7 @@ class JsonFields final : public Fields, public RawFields {
   }
   void field(std::string_view name, LayerMask& v) override {
     if (const json* j = take(name)) {
-      if (j->is_number_integer()) {
+      if (j->is_number_unsigned() && j->get<std::uint64_t>() <= UINT32_MAX) {
         v.bits = j->get<std::uint32_t>();
         return;
       }
@@ -276,6 +281,10 @@ class JsonFields final : public Fields, public RawFields {
 
   int integer(const json& j, std::string_view name) const {
     if (!j.is_number_integer()) bad(name, "expected a whole number");
+    if (j.is_number_unsigned() ? j.get<std::uint64_t>() > std::numeric_limits<int>::max()
+                               : j.get<std::int64_t>() < std::numeric_limits<int>::min() ||
+                                     j.get<std::int64_t>() > std::numeric_limits<int>::max())
+      bad(name, "whole number out of range");
     return j.get<int>();
   }
 
