@@ -211,8 +211,8 @@ void Engine::physics_step() {
   world_->fixed_update_all();
   events_.clear();
   if (physics_) physics_->step(c.fixed_dt, events_);
-  // Handlers may step nothing but may make and destroy objects: deliver from
-  // a copy so that nothing they do can touch the list being walked.
+  // Handlers may make and destroy objects and even run queries that sync the
+  // world: walk a list of our own that nothing they do can touch.
   const std::vector<PhysicsEvent> events = std::move(events_);
   events_.clear();
   for (const PhysicsEvent& e : events) {
