@@ -78,11 +78,13 @@ Frame dark_frame() {
     return f;
 }
 
-WorldItem ball(Vec at, int skin, int id) {
+// As a ball object has it: the unit shape scaled by the ball's radius.
+WorldItem ball(Vec at, int skin, int id, float radius) {
     WorldItem it;
     it.kind = WorldKind::sprite;
-    it.sprite = "ball/" + std::to_string(skin) + "/" + std::to_string(id);
+    it.sprite = "balls/" + std::to_string(skin) + "/" + std::to_string(id);
     it.pos = at;
+    it.scale = {radius, radius};
     return it;
 }
 
@@ -124,7 +126,7 @@ TEST(Painter, BallLabelsStayInsideTheirBallFromShortestToLongest) {
             const int id = std::string(text) == "2" ? 0 : 5;
             const float r = c.art().radius[static_cast<std::size_t>(id)];
             const float inner = c.art().skins[static_cast<std::size_t>(skin)].inner_radius();
-            f.world.push_back(ball({1.0f, 2.0f}, skin, id));
+            f.world.push_back(ball({1.0f, 2.0f}, skin, id, r));
             f.world.push_back(label({1.0f, 2.0f}, text, {0, 1, 0, 1}, r * 0.8f, 1.7f * r * inner));
             c.draw(f);
             // The ball's centre in pixels: (270 + 48, 480 - 96).

@@ -38,6 +38,15 @@ Image paint_door(const LevelLook& look, int w, int h, bool left);
 Image paint_pusher(const LevelLook& look, int w, int h);
 Image paint_cap(const LevelLook& look, int w, int h);
 
+// The glass of a frame: two walls and a faint pane between them, w x h pixels.
+Image paint_glass(const LevelLook& look, int w, int h);
+// A pointing hand, the hint that shows where to drag.
+Image paint_hand(int w, int h);
+// A dark pill with a gold coin at its left end, behind the gold counter.
+Image paint_coin_pill(const UiLook& ui, int w, int h);
+// A round red "cancel" icon with a cross.
+Image paint_cancel(int w, int h);
+
 // Interface pieces at their exact pixel size.
 Image paint_panel(const UiLook& ui, int w, int h, float radius_px);
 Image paint_button(const ButtonLook& look, int w, int h, float radius_px, bool pressed);

@@ -57,6 +57,7 @@ struct UiItem {
     bool bold = true;
     int state = 0;                     // button: 0 normal, 1 pressed, 2 disabled
     float value = 0.0f;                // slider: 0..1 of its range
+    float fill = 1.0f;                 // image: 0..1 shown, left to right
 };
 
 struct Frame {

@@ -51,7 +51,7 @@ void Painter::paint(const Frame& frame, const Viewport& vp) {
     SDL_SetRenderDrawBlendMode(r_, SDL_BLENDMODE_BLEND);
 
     if (frame.draw_background) {
-        const std::string name = "level/" + std::to_string(std::clamp(frame.level_skin, 0, level_skin_count - 1)) + "/background";
+        const std::string name = "levels/" + std::to_string(std::clamp(frame.level_skin, 0, level_skin_count - 1)) + "/background";
         // The sky is made at the viewport's own size (half resolution: it is all soft).
         const float ppu = sprites_.density();
         const Sprite* bg = sprites_.get(name, static_cast<float>(vp.w) / ppu, static_cast<float>(vp.h) / ppu);

@@ -240,3 +240,81 @@ Image paint_cap(const LevelLook& look, int w, int h) {
 }
 
 }  // namespace tx::desktop
+
+namespace tx::desktop {
+
+Image paint_glass(const LevelLook& look, int w, int h) {
+    Image img(w, h);
+    const float fw = static_cast<float>(w);
+    const float fh = static_cast<float>(h);
+    const float wall = fw / 12.0f;  // one world unit of the twelve across
+    const float r = wall * 0.5f;
+    img.paint([&](float x, float y) {
+        // The pane between the walls: barely there, with a slanted sheen.
+        const float u = x / fw;
+        const float v = y / fh;
+        const float sheen = std::pow(clamp01(1.0f - std::fabs((u - 0.25f) + (v - 0.5f) * 0.25f) * 9.0f), 2.0f);
+        Rgba col = Rgba{1, 1, 1, 0.05f + 0.07f * sheen};
+        // The walls: clear glass with a bright rim and a streak of reflection.
+        for (int side = 0; side < 2; ++side) {
+            const float cx = side == 0 ? wall / 2.0f : fw - wall / 2.0f;
+            const float d = sd_round_rect(Vec{x - cx, y - fh / 2.0f}, Vec{wall / 2.0f - 0.5f, fh / 2.0f - 0.5f}, r);
+            const float cov = coverage(d);
+            if (cov <= 0.0f) continue;
+            const float across = (x - (cx - wall / 2.0f)) / wall;
+            const float streak = std::pow(clamp01(1.0f - std::fabs(across - (side == 0 ? 0.35f : 0.65f)) * 4.0f), 3.0f);
+            Rgba g = with_alpha(look.glass, look.glass.a + 0.4f * streak);
+            const float rim = 1.0f - smoothstep(1.0f, 3.5f, -d);
+            g = mix(g, with_alpha(look.rim, 0.95f), rim);
+            g.a *= cov;
+            col = mix(col, with_alpha(g, 1.0f), g.a);
+            col.a = std::max(col.a, g.a);
+        }
+        return col;
+    });
+    return img;
+}
+
+Image paint_hand(int w, int h) {
+    Image img(w, h);
+    const float s = static_cast<float>(std::min(w, h));
+    const Vec c{static_cast<float>(w) / 2.0f, static_cast<float>(h) / 2.0f};
+    img.paint([&](float x, float y) {
+        const Vec p = Vec{x - c.x, y - c.y} * (1.0f / s);
+        // A finger pointing up over a palm, and ripples of a touch at its tip.
+        const float finger = sd_round_rect(p - Vec{-0.08f, -0.12f}, Vec{0.09f, 0.22f}, 0.09f);
+        const float palm = sd_round_rect(p - Vec{0.04f, 0.2f}, Vec{0.2f, 0.17f}, 0.12f);
+        const float d = std::min(finger, palm) * s;
+        const float ripple = std::fabs(length(p - Vec{-0.08f, -0.36f}) - 0.14f) * s - 0.012f * s;
+        Rgba out{1, 1, 1, 0.7f * coverage(ripple)};
+        const float cov = coverage(d);
+        if (cov <= 0.0f) return out;
+        Rgba col = mix(Rgba{1, 1, 1, 1}, Rgba{0.86f, 0.9f, 1.0f, 1}, clamp01(p.y + 0.5f));
+        col = mix(col, Rgba{0.2f, 0.25f, 0.45f, 1}, coverage(-d - 0.03f * s) > 0.0f ? 0.0f : 1.0f);
+        col.a = cov;
+        return mix(out, col, cov);
+    });
+    return img;
+}
+
+Image paint_cancel(int w, int h) {
+    Image img(w, h);
+    const float r = static_cast<float>(std::min(w, h)) / 2.0f - 1.0f;
+    const Vec c{static_cast<float>(w) / 2.0f, static_cast<float>(h) / 2.0f};
+    img.paint([&](float x, float y) {
+        const Vec p{x - c.x, y - c.y};
+        const float d = length(p) - r;
+        const float cov = coverage(d);
+        if (cov <= 0.0f) return Rgba{0, 0, 0, 0};
+        Rgba col = mix(Rgba{1.0f, 0.45f, 0.45f, 1}, Rgba{0.8f, 0.12f, 0.2f, 1}, clamp01((p.y / r + 1.0f) / 2.0f));
+        const float a1 = sd_segment(p, Vec{-0.4f, -0.4f} * r, Vec{0.4f, 0.4f} * r);
+        const float a2 = sd_segment(p, Vec{-0.4f, 0.4f} * r, Vec{0.4f, -0.4f} * r);
+        col = mix(col, Rgba{1, 1, 1, 1}, coverage(std::min(a1, a2) - 0.11f * r));
+        col = mix(col, Rgba{1, 1, 1, 1}, coverage(std::fabs(d + 0.06f * r) - 0.04f * r));
+        col.a = cov;
+        return col;
+    });
+    return img;
+}
+
+}  // namespace tx::desktop

@@ -13,13 +13,6 @@ namespace tx::desktop {
 
 namespace {
 
-// Natural sizes of the sized sprites, in world units.
-constexpr float wall_w = 0.5f, wall_h = 30.0f;
-constexpr float door_w = 5.0f, door_h = 0.9f;
-constexpr float pusher_w = 1.0f, pusher_h = 2.0f;
-constexpr float cap_w = 11.0f, cap_h = 0.8f;
-constexpr float overflow_w = 10.0f, overflow_h = 0.34f;
-
 bool parse_int(std::string_view s, int& out) {
     const auto* end = s.data() + s.size();
     const auto r = std::from_chars(s.data(), end, out);
@@ -96,83 +89,134 @@ SDL_Texture* SpriteCache::keep(const std::string& key, SDL_Texture* t) {
     return t;
 }
 
-void SpriteCache::natural_size(std::string_view name, float& w, float& h) const {
-    w = h = 0.0f;
-    std::string_view p[3];
-    const int n = split(name, p);
+namespace {
+
+enum class Kind { none, ball, powerup, lock_ring, overflow, dot, glass, door_l, door_r, pusher, cap, background, hand, display_floor, coin_pill, ad_badge, pup_cancel };
+
+struct Parsed {
+    Kind kind = Kind::none;
+    int a = 0;  // skin or level
+    int b = 0;  // ladder id
+    float w = 0.0f, h = 0.0f;  // natural size, world units
+    bool sized = false;        // made at the size it is drawn
+};
+
+Parsed parse_name(std::string_view name, const ArtData& art) {
+    Parsed p;
+    std::string_view part[3];
+    const int n = split(name, part);
     int a = 0, b = 0;
-    if (n == 3 && p[0] == "ball" && parse_int(p[1], a) && parse_int(p[2], b) && a >= 0 && a < ball_skin_count && b >= 0 && b < ladder_count) {
-        w = h = 2.0f * art_.radius[static_cast<std::size_t>(b)];
-    } else if (n == 2 && p[0] == "powerup" && (p[1] == "2X" || p[1] == "Lighting")) {
-        w = h = 2.0f * (p[1] == "2X" ? art_.power_2x.radius : art_.power_lighting.radius);
-    } else if (n == 1 && name == "lock_ring") {
-        w = h = 2.0f * art_.effects.lock_ring_radius;
-    } else if (n == 1 && name == "overflow_line") {
-        w = overflow_w, h = overflow_h;
-    } else if (n == 1 && name == "dot") {
-        w = h = 1.0f;
-    } else if (n == 3 && p[0] == "level" && parse_int(p[1], a) && a >= 0 && a < level_skin_count) {
-        if (p[2] == "wall") w = wall_w, h = wall_h;
-        else if (p[2] == "door_left" || p[2] == "door_right") w = door_w, h = door_h;
-        else if (p[2] == "pusher") w = pusher_w, h = pusher_h;
-        else if (p[2] == "cap") w = cap_w, h = cap_h;
-        else if (p[2] == "background") w = 11.25f, h = 20.0f;
+    const auto set = [&](Kind k, float w, float h, bool sized) {
+        p.kind = k;
+        p.w = w;
+        p.h = h;
+        p.sized = sized;
+    };
+    if (n == 3 && part[0] == "balls" && parse_int(part[1], a) && parse_int(part[2], b) && a >= 0 && a < ball_skin_count && b >= 0 && b < ladder_count) {
+        set(Kind::ball, 2.0f, 2.0f, false);  // the unit shape; the object's scale makes it its size
+        p.a = a;
+        p.b = b;
+    } else if (n == 2 && part[0] == "powerups" && (part[1] == "2X" || part[1] == "Lighting")) {
+        set(Kind::powerup, 2.0f, 2.0f, false);
+        p.a = part[1] == "Lighting" ? 1 : 0;
+    } else if (name == "pup_2x" || name == "pup_lighting") {
+        set(Kind::powerup, 2.0f, 2.0f, false);
+        p.a = name == "pup_lighting" ? 1 : 0;
+    } else if (n == 3 && part[0] == "levels" && parse_int(part[1], a) && a >= 0 && a < level_skin_count) {
+        p.a = a;
+        if (part[2] == "glass") set(Kind::glass, 12.0f, 30.0f, true);
+        else if (part[2] == "door_l") set(Kind::door_l, 5.0f, 1.0f, true);
+        else if (part[2] == "door_r") set(Kind::door_r, 5.0f, 1.0f, true);
+        else if (part[2] == "background") set(Kind::background, 16.875f, 30.0f, true);
+        else if (part[2] == "pusher") set(Kind::pusher, 8.0f, 28.0f, true);
+        else if (part[2] == "cap") set(Kind::cap, 12.4f, 1.0f, true);
+    } else if (name == "lock_ring") {
+        set(Kind::lock_ring, 2.0f * art.effects.lock_ring_radius, 2.0f * art.effects.lock_ring_radius, false);
+    } else if (name == "overflow") {
+        set(Kind::overflow, 10.0f, 0.34f, true);
+    } else if (name == "dot") {
+        set(Kind::dot, 1.0f, 1.0f, false);
+    } else if (name == "pusher") {
+        set(Kind::pusher, 8.0f, 28.0f, true);
+    } else if (name == "cap") {
+        set(Kind::cap, 12.4f, 1.0f, true);
+    } else if (name == "hand") {
+        set(Kind::hand, 1.5f, 1.5f, true);
+    } else if (name == "display_floor") {
+        set(Kind::display_floor, 4.0f, 0.4f, true);
+    } else if (name == "coin_pill") {
+        set(Kind::coin_pill, 3.0f, 1.0f, true);
+    } else if (name == "ad_badge") {
+        set(Kind::ad_badge, 1.2f, 0.7f, true);
+    } else if (name == "pup_cancel") {
+        set(Kind::pup_cancel, 2.0f, 2.0f, true);
     }
+    return p;
+}
+
+}  // namespace
+
+void SpriteCache::natural_size(std::string_view name, float& w, float& h) const {
+    const Parsed p = parse_name(name, art_);
+    w = p.w;
+    h = p.h;
 }
 
 const Sprite* SpriteCache::get(std::string_view name, float size_w, float size_h) {
-    float nw = 0, nh = 0;
-    natural_size(name, nw, nh);
-    if (nw <= 0.0f) return nullptr;
-    std::string_view p[3];
-    const int n = split(name, p);
-    const bool sized = (n == 3 && p[0] == "level" && p[2] != "background") || name == "overflow_line";
-    const float w = sized && size_w > 0.0f ? size_w : nw;
-    const float h = sized && size_h > 0.0f ? size_h : nh;
+    const Parsed p = parse_name(name, art_);
+    if (p.kind == Kind::none) return nullptr;
+    const float w = p.sized && size_w > 0.0f ? size_w : p.w;
+    const float h = p.sized && size_h > 0.0f ? size_h : p.h;
     std::string key(name);
-    if (sized) key += '@' + std::to_string(px_of(w, density_)) + 'x' + std::to_string(px_of(h, density_));
+    if (p.sized) key += '@' + std::to_string(px_of(w, density_)) + 'x' + std::to_string(px_of(h, density_));
     if (auto it = sprites_.find(key); it != sprites_.end()) return &it->second;
 
     Image img;
     float tw = w, th = h;  // world size of the texture, padding included
-    int a = 0, b = 0;
-    if (p[0] == "ball") {
-        parse_int(p[1], a);
-        parse_int(p[2], b);
-        const int r = px_of(art_.radius[static_cast<std::size_t>(b)], density_);
-        img = paint_ball(art_.skins[static_cast<std::size_t>(a)], b, r);
-        tw = th = w * static_cast<float>(img.width()) / (2.0f * static_cast<float>(r));
-    } else if (p[0] == "powerup") {
-        const bool lighting = p[1] == "Lighting";
-        const PowerUpLook& look = lighting ? art_.power_lighting : art_.power_2x;
-        const int r = px_of(look.radius, density_);
-        img = paint_powerup(look, lighting, r);
-        if (!lighting) {
-            const int text_px = std::max(6, static_cast<int>(static_cast<float>(r) * 0.95f));
-            SDL_Surface* s = text_.render_surface("2X", text_px, look.accent, darken(look.bottom, 0.5f), std::max(1, text_px / 12), true);
-            bake_text(img, s, img.width() / 2, img.height() / 2);
-            SDL_FreeSurface(s);
+    const int iw = px_of(w, density_);
+    const int ih = px_of(h, density_);
+    const auto round_art = [&](int r) { tw = th = w * static_cast<float>(img.width()) / (2.0f * static_cast<float>(r)); };
+    switch (p.kind) {
+        case Kind::ball: {
+            const int r = px_of(w / 2.0f, density_);
+            img = paint_ball(art_.skins[static_cast<std::size_t>(p.a)], p.b, r);
+            round_art(r);
+            break;
         }
-        tw = th = w * static_cast<float>(img.width()) / (2.0f * static_cast<float>(r));
-    } else if (name == "lock_ring") {
-        const int r = px_of(art_.effects.lock_ring_radius, density_);
-        img = paint_lock_ring(art_.effects, r);
-        tw = th = w * static_cast<float>(img.width()) / (2.0f * static_cast<float>(r));
-    } else if (name == "overflow_line") {
-        img = paint_overflow(art_.effects, px_of(w, density_), px_of(h, density_));
-    } else if (name == "dot") {
-        img = paint_soft_dot(std::max(4, px_of(0.5f, density_)));
-    } else {
-        parse_int(p[1], a);
-        const LevelLook& look = art_.levels[static_cast<std::size_t>(a)];
-        const int iw = px_of(w, density_);
-        const int ih = px_of(h, density_);
-        if (p[2] == "wall") img = paint_wall(look, iw, ih);
-        else if (p[2] == "door_left") img = paint_door(look, iw, ih, true);
-        else if (p[2] == "door_right") img = paint_door(look, iw, ih, false);
-        else if (p[2] == "pusher") img = paint_pusher(look, iw, ih);
-        else if (p[2] == "cap") img = paint_cap(look, iw, ih);
-        else img = paint_background(look, a, std::max(2, iw / 2), std::max(2, ih / 2));
+        case Kind::powerup: {
+            const bool lighting = p.a == 1;
+            const PowerUpLook& look = lighting ? art_.power_lighting : art_.power_2x;
+            const int r = px_of(w / 2.0f, density_);
+            img = paint_powerup(look, lighting, r);
+            if (!lighting) {
+                const int text_px = std::max(6, static_cast<int>(static_cast<float>(r) * 0.95f));
+                SDL_Surface* s = text_.render_surface("2X", text_px, look.accent, darken(look.bottom, 0.5f), std::max(1, text_px / 12), true);
+                bake_text(img, s, img.width() / 2, img.height() / 2);
+                SDL_FreeSurface(s);
+            }
+            round_art(r);
+            break;
+        }
+        case Kind::lock_ring: {
+            const int r = px_of(w / 2.0f, density_);
+            img = paint_lock_ring(art_.effects, r);
+            round_art(r);
+            break;
+        }
+        case Kind::overflow: img = paint_overflow(art_.effects, iw, ih); break;
+        case Kind::dot: img = paint_soft_dot(std::max(4, px_of(0.5f, density_))); break;
+        case Kind::glass: img = paint_glass(art_.levels[static_cast<std::size_t>(p.a)], iw, ih); break;
+        case Kind::door_l: img = paint_door(art_.levels[static_cast<std::size_t>(p.a)], iw, ih, true); break;
+        case Kind::door_r: img = paint_door(art_.levels[static_cast<std::size_t>(p.a)], iw, ih, false); break;
+        case Kind::pusher: img = paint_pusher(art_.levels[static_cast<std::size_t>(p.a)], iw, ih); break;
+        case Kind::cap: img = paint_cap(art_.levels[static_cast<std::size_t>(p.a)], iw, ih); break;
+        case Kind::background: img = paint_background(art_.levels[static_cast<std::size_t>(p.a)], p.a, std::max(2, iw / 2), std::max(2, ih / 2)); break;
+        case Kind::hand: img = paint_hand(iw, ih); break;
+        case Kind::display_floor: img = paint_round_rect(Rgba{1, 1, 1, 0.85f}, Rgba{0.82f, 0.86f, 0.95f, 0.85f}, iw, ih, static_cast<float>(ih) / 2.0f); break;
+        case Kind::coin_pill: img = paint_coin_pill(art_.ui, iw, ih); break;
+        case Kind::ad_badge: img = paint_round_rect(Rgba{1.0f, 0.86f, 0.3f, 1}, Rgba{0.95f, 0.65f, 0.1f, 1}, iw, ih, static_cast<float>(ih) * 0.3f); break;
+        case Kind::pup_cancel: img = paint_cancel(iw, ih); break;
+        case Kind::none: return nullptr;
     }
     SDL_Texture* t = upload(img);
     if (!t) return nullptr;

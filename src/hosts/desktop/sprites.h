@@ -1,16 +1,20 @@
 // Textures of the procedural art, made the first time they are asked for and
 // kept until the pixel density changes.
 //
-// Sprite names (what a sprite renderer in scene data names):
-//   "ball/<skin>/<id>"         ball of skin 0..11 and ladder id 0..10; natural size its diameter
-//   "powerup/2X", "powerup/Lighting"
-//   "lock_ring"                the ring that holds the barrier ball
-//   "overflow_line"            the warning bar across the glass
-//   "dot"                      soft round dot, one world unit across (tinted)
-//   "level/<k>/wall"           glass wall of level skin 0..6
-//   "level/<k>/door_left", "level/<k>/door_right", "level/<k>/pusher", "level/<k>/cap"
-//   "level/<k>/background"     the sky behind the glass
-// Sized sprites (walls, doors, pushers, cap, overflow line) are made at the size
+// Sprite names (what a sprite renderer or an image in scene data names), with
+// their natural size in world units:
+//   "balls/<skin>/<id>"           ball of skin 0..11 and ladder id 0..10, the unit shape (2 x 2);
+//                                 the ball object's scale makes it its size
+//   "powerups/2X", "powerups/Lighting"   the power-up balls (2 x 2); "pup_2x", "pup_lighting" the same as icons
+//   "lock_ring"                   the ring that holds the barrier ball
+//   "overflow"                    the warning bar across the glass (10 x 0.34)
+//   "levels/<k>/glass"            glass frame of level skin 0..6 (12 x 30)
+//   "levels/<k>/door_l", "levels/<k>/door_r"   the doors at the bottom of a frame (5 x 1)
+//   "levels/<k>/background"       the sky behind the glass
+//   "pusher", "cap"               the pushers beside the frame (8 x 28), the cap of the glass (12.4 x 1)
+//   "hand", "coin_pill", "ad_badge", "pup_cancel", "display_floor", "dot"   small pieces
+// A sprite renderer whose size is left at its default (1 x 1) is drawn at its
+// sprite's natural size. Sized sprites (frames, doors, bars) are made at the size
 // they are drawn, so their rounded corners stay round.
 #pragma once
 

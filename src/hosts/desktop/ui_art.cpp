@@ -123,3 +123,32 @@ Image paint_knob(const UiLook& ui, int radius_px) {
 }
 
 }  // namespace tx::desktop
+
+namespace tx::desktop {
+
+Image paint_coin_pill(const UiLook& ui, int w, int h) {
+    Image img(w, h);
+    const float fh = static_cast<float>(h);
+    (void)ui;
+    img.paint([&](float x, float y) {
+        const float d = sd_round_rect(centred(x, y, w, h), half(w, h, 0.5f), fh / 2.0f - 0.5f);
+        Rgba out{0, 0, 0, 0};
+        const float cov = coverage(d);
+        if (cov > 0.0f) out = Rgba{0.06f, 0.08f, 0.2f, 0.45f * cov};
+        // The coin: gold disc with a rim and a shine.
+        const Vec cc{fh / 2.0f, fh / 2.0f};
+        const float r = fh * 0.42f;
+        const Vec p{x - cc.x, y - cc.y};
+        const float dc = length(p) - r;
+        const float cc_cov = coverage(dc);
+        if (cc_cov <= 0.0f) return out;
+        Rgba coin = mix(Rgba{1.0f, 0.93f, 0.45f, 1}, Rgba{0.9f, 0.6f, 0.08f, 1}, clamp01((p.y / r + 1.0f) / 2.0f));
+        coin = mix(coin, Rgba{0.75f, 0.45f, 0.05f, 1}, coverage(std::fabs(dc + r * 0.22f) - r * 0.05f));
+        coin = mix(coin, Rgba{1, 1, 1, 1}, 0.6f * coverage(length(p - Vec{-0.3f, -0.35f} * r) - r * 0.16f));
+        coin.a = cc_cov;
+        return mix(out, with_alpha(coin, 1.0f), cc_cov);
+    });
+    return img;
+}
+
+}  // namespace tx::desktop
