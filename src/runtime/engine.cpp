@@ -8,6 +8,7 @@
 
 #include "platform/time.h"
 #include "runtime/clock.h"
+#include "runtime/physics/scene_physics.h"
 #include "runtime/tween_runner.h"
 #include "runtime/types.h"
 
@@ -76,7 +77,11 @@ Engine& engine() {
   return e;
 }
 
-Engine::Engine() { register_builtin_types(); }
+// Box2D physics unless a test installs a stand-in.
+Engine::Engine() {
+  register_builtin_types();
+  if (!backend().make_world) install_physics(box2d_physics());
+}
 
 // No hooks at exit: statics they might use may already be gone. Hosts call
 // shutdown() to take the scene out of play in good order.
@@ -208,7 +213,10 @@ void Engine::physics_step() {
   // a copy so that nothing they do can touch the list being walked.
   const std::vector<PhysicsEvent> events = std::move(events_);
   events_.clear();
-  for (const PhysicsEvent& e : events) world_->deliver(e);
+  for (const PhysicsEvent& e : events) {
+    if (e.kind == PhysicsEvent::Kind::collision_enter || e.kind == PhysicsEvent::Kind::trigger_enter) ++contacts_;
+    world_->deliver(e);
+  }
 }
 
 void Engine::frame(double dt) {

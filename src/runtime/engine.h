@@ -88,6 +88,8 @@ class Engine {
   // frame steps, tweens, stepped routines, then the frame's destructions.
   void frame(double dt);
   int physics_steps_last_frame() const { return steps_last_frame_; }
+  // First contacts and trigger enters delivered since the run began.
+  std::int64_t contacts_delivered() const { return contacts_; }
 
   void focus(bool focused);
   void pause(bool paused);
@@ -115,6 +117,7 @@ class Engine {
   std::shared_ptr<PendingLoad> pending_;
   double accumulator_ = 0.0;
   int steps_last_frame_ = 0;
+  std::int64_t contacts_ = 0;
   int scene_index_ = -1;
   bool quit_ = false;
 };

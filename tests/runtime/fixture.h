@@ -61,7 +61,10 @@ inline void use_project(std::vector<std::string> layers = {"Default", "Balls", "
   tx::rt::Project p;
   p.layers = std::move(layers);
   tx::rt::engine().set_project(p);
-  tx::rt::clock().fixed_dt = 0.02f;
+  tx::rt::Clock& c = tx::rt::clock();
+  c.frame = 0;
+  c.time = 0.0;
+  c.fixed_dt = 0.02f;
 }
 
 inline void run_scene(const nlohmann::json& scene) { tx::rt::engine().start_scene_json(scene, "test.json"); }
