@@ -123,7 +123,7 @@ public:
         SDL_SetWindowMinimumSize(window_, 180, 320);
         if (!opts.software) {
             Uint32 flags = SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE;
-            if (opts.vsync) flags |= SDL_RENDERER_PRESENTVSYNC;
+            if (opts.vsync && !opts.uncapped) flags |= SDL_RENDERER_PRESENTVSYNC;
             renderer_ = SDL_CreateRenderer(window_, -1, flags);
         }
         if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
@@ -206,7 +206,7 @@ struct FontsOpen {
 
 }  // namespace
 
-int run_window(const DesktopOptions& opts, const std::function<std::unique_ptr<Stage>()>& make_stage) {
+int run_window(const DesktopOptions& opts, const std::function<std::unique_ptr<Stage>(const ArtData&)>& make_stage) {
     try {
         const std::filesystem::path art_dir = opts.art_dir.empty() ? default_art_dir() : opts.art_dir;
         const std::shared_ptr<const ArtData> art = load_art_from(art_dir);
@@ -219,7 +219,7 @@ int run_window(const DesktopOptions& opts, const std::function<std::unique_ptr<S
         SoundBank sound;
         if (!sound.open() && !opts.quiet) std::fprintf(stderr, "tumbrelix: no audio device; playing silent\n");
 
-        std::unique_ptr<Stage> stage = make_stage();
+        std::unique_ptr<Stage> stage = make_stage(*art);
         if (!stage) return 1;
 
         TouchTracker touches;
@@ -236,6 +236,7 @@ int run_window(const DesktopOptions& opts, const std::function<std::unique_ptr<S
         std::string error;
         const bool keep_every_frame = !opts.screenshot.empty() && opts.frames < 0;
         Uint64 prev = SDL_GetPerformanceCounter();
+        const Uint64 started = prev;
         const double freq = static_cast<double>(SDL_GetPerformanceFrequency());
 
         while (running) {
@@ -380,7 +381,7 @@ int run_window(const DesktopOptions& opts, const std::function<std::unique_ptr<S
 
             // Without vertical sync, wait out the rest of the frame the game asks for.
             const int fps = stage->target_frame_rate();
-            if (!win.vsync() && fps > 0) {
+            if (!win.vsync() && fps > 0 && !opts.uncapped) {
                 const double budget = 1.0 / fps;
                 for (;;) {
                     const double spent = static_cast<double>(SDL_GetPerformanceCounter() - now) / freq;
@@ -391,6 +392,10 @@ int run_window(const DesktopOptions& opts, const std::function<std::unique_ptr<S
             }
         }
 
+        if (opts.report_fps) {
+            const double secs = static_cast<double>(SDL_GetPerformanceCounter() - started) / freq;
+            std::printf("tumbrelix window: %lld frames in %.2f s, %.1f frames per second\n", drawn, secs, secs > 0.0 ? static_cast<double>(drawn) / secs : 0.0);
+        }
         int status = 0;
         if (!opts.screenshot.empty()) {
             if (!save_png(last, opts.screenshot, error)) {

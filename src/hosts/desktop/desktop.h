@@ -26,6 +26,8 @@ struct DesktopOptions {
     bool vsync = true;
     bool software = false;            // use SDL's software renderer for the window
     bool quiet = false;
+    bool uncapped = false;            // no vertical sync and no frame pacing (benchmarks)
+    bool report_fps = false;          // print the frames drawn per second at the end
 };
 
 // "540x960" into width and height; false if the text is not two positive sizes.
@@ -38,7 +40,7 @@ std::filesystem::path default_art_dir();
 // Opens the window and runs the stage made by make_stage until the window is
 // closed, the stage asks to quit, or the frame count is reached. Returns the exit
 // status; every failure prints one line to standard error.
-int run_window(const DesktopOptions& opts, const std::function<std::unique_ptr<Stage>()>& make_stage);
+int run_window(const DesktopOptions& opts, const std::function<std::unique_ptr<Stage>(const ArtData&)>& make_stage);
 
 // Draws one frame of the stage with SDL's software renderer onto a surface of
 // w x h pixels and writes it as PNG; no display is needed. False with a message

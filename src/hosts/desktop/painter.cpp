@@ -94,14 +94,15 @@ void Painter::paint_sprite(const WorldItem& item, const Viewport& vp, const Came
     const std::string& name = item.kind == WorldKind::particle ? std::string("dot") : item.sprite;
     float nw = 0, nh = 0;
     sprites_.natural_size(name, nw, nh);
-    float w = item.size.x > 0.0f ? item.size.x : nw;
-    float h = item.size.y > 0.0f ? item.size.y : nh;
-    if (w <= 0.0f || h <= 0.0f) return;
+    // A sprite the art does not know is a plain block, one unit square by default.
+    const bool known = nw > 0.0f;
+    float w = item.size.x > 0.0f ? item.size.x : (known ? nw : 1.0f);
+    float h = item.size.y > 0.0f ? item.size.y : (known ? nh : 1.0f);
     const float sx = std::fabs(item.scale.x);
     const float sy = std::fabs(item.scale.y);
     if (sx <= 0.0f || sy <= 0.0f) return;
     const Point c = world_to_drawable(vp, cam, item.pos);
-    const Sprite* s = nw > 0.0f ? sprites_.get(name, w, h) : nullptr;
+    const Sprite* s = known ? sprites_.get(name, w, h) : nullptr;
     SDL_Texture* tex = s ? s->texture : nullptr;
     float tw = w, th = h;
     if (s) {
@@ -111,8 +112,10 @@ void Painter::paint_sprite(const WorldItem& item, const Viewport& vp, const Came
         if (item.size.x > 0.0f && s->w == nw) tw = w;
         if (item.size.y > 0.0f && s->h == nh) th = h;
     } else {
-        const int rpx = std::max(2, static_cast<int>(std::min(w, h) * ppu * 0.25f));
-        tex = sprites_.round_rect(Rgba{1, 1, 1, 1}, Rgba{0.88f, 0.88f, 0.92f, 1}, std::max(2, static_cast<int>(w * ppu)), std::max(2, static_cast<int>(h * ppu)), rpx);
+        // Made at its scaled size so that its corners stay round.
+        const int bw = std::max(2, static_cast<int>(w * sx * ppu));
+        const int bh = std::max(2, static_cast<int>(h * sy * ppu));
+        tex = sprites_.round_rect(Rgba{1, 1, 1, 1}, Rgba{0.86f, 0.86f, 0.9f, 1}, bw, bh, std::max(2, std::min(bw, bh) / 4));
     }
     if (!tex) return;
     const SDL_FRect dst{c.x - tw * sx * ppu / 2.0f, c.y - th * sy * ppu / 2.0f, tw * sx * ppu, th * sy * ppu};

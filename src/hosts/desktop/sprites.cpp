@@ -91,7 +91,7 @@ SDL_Texture* SpriteCache::keep(const std::string& key, SDL_Texture* t) {
 
 namespace {
 
-enum class Kind { none, ball, powerup, lock_ring, overflow, dot, glass, door_l, door_r, pusher, cap, background, hand, display_floor, coin_pill, ad_badge, pup_cancel };
+enum class Kind { none, plain_ball, ball, powerup, lock_ring, overflow, dot, glass, door_l, door_r, pusher, cap, background, hand, display_floor, coin_pill, ad_badge, pup_cancel };
 
 struct Parsed {
     Kind kind = Kind::none;
@@ -130,6 +130,8 @@ Parsed parse_name(std::string_view name, const ArtData& art) {
         else if (part[2] == "background") set(Kind::background, 16.875f, 30.0f, true);
         else if (part[2] == "pusher") set(Kind::pusher, 8.0f, 28.0f, true);
         else if (part[2] == "cap") set(Kind::cap, 12.4f, 1.0f, true);
+    } else if (name == "ball") {
+        set(Kind::plain_ball, 2.0f, 2.0f, false);  // white, for a renderer's colour to tint
     } else if (name == "lock_ring") {
         set(Kind::lock_ring, 2.0f * art.effects.lock_ring_radius, 2.0f * art.effects.lock_ring_radius, false);
     } else if (name == "overflow") {
@@ -180,6 +182,15 @@ const Sprite* SpriteCache::get(std::string_view name, float size_w, float size_h
         case Kind::ball: {
             const int r = px_of(w / 2.0f, density_);
             img = paint_ball(art_.skins[static_cast<std::size_t>(p.a)], p.b, r);
+            round_art(r);
+            break;
+        }
+        case Kind::plain_ball: {
+            BallSkin white = art_.skins[0];
+            white.palette.fill(Rgba{0.97f, 0.97f, 0.97f, 1});
+            white.outline_darken = 0.3f;
+            const int r = px_of(w / 2.0f, density_);
+            img = paint_ball(white, 0, r);
             round_art(r);
             break;
         }
