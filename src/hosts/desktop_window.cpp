@@ -9,6 +9,7 @@
 #include "hosts/host.h"
 #include "runtime/engine.h"
 #include "runtime/services/services.h"
+#include "shell/Level_Loader.h"
 
 namespace {
 
@@ -64,31 +65,34 @@ std::string headless_screenshot(const Options& o) {
     return "screenshot " + it->second;
 }
 
-const tx::host::Registrar desktop_window{{
-    .name = "desktop",
-    .flags =
-        {
-            {"--screenshot", "FILE", "write the last frame drawn as a PNG when the run ends (window or headless)",
-             [](Options& o, const std::string& v) {
-                 if (v.empty()) return std::string("needs a file name");
-                 o.extra["screenshot"] = v;
-                 return std::string();
-             }},
-            {"--window", "WxH", "window size in points (default 540x960); headless: the screenshot's size",
-             [](Options& o, const std::string& v) {
-                 int w = 0, h = 0;
-                 if (!tx::desktop::parse_window_size(v, w, h)) return "expects a size like 540x960, not '" + v + "'";
-                 o.extra["window"] = v;
-                 return std::string();
-             }},
-            {"--uncapped", "", "window: no vertical sync and no frame pacing (for measuring)", [](Options& o, const std::string&) { return flag_on(o, "uncapped"); }},
-            {"--software", "", "window: draw with SDL's software renderer", [](Options& o, const std::string&) { return flag_on(o, "software"); }},
-            {"--fps", "", "window: print the frames drawn per second at the end", [](Options& o, const std::string&) { return flag_on(o, "fps"); }},
-        },
-    .setup = {},
-    .after_frame = {},
-    .summary = headless_screenshot,
-    .run_window = run_window,
-}};
+tx::host::Extension desktop_extension() {
+    tx::host::Extension e;
+    e.name = "desktop";
+    e.flags = {
+        {"--screenshot", "FILE", "write the last frame drawn as a PNG when the run ends (window or headless)",
+         [](Options& o, const std::string& v) {
+             if (v.empty()) return std::string("needs a file name");
+             o.extra["screenshot"] = v;
+             return std::string();
+         }},
+        {"--window", "WxH", "window size in points (default 540x960); headless: the screenshot's size",
+         [](Options& o, const std::string& v) {
+             int w = 0, h = 0;
+             if (!tx::desktop::parse_window_size(v, w, h)) return "expects a size like 540x960, not '" + v + "'";
+             o.extra["window"] = v;
+             return std::string();
+         }},
+        {"--uncapped", "", "window: no vertical sync and no frame pacing (for measuring)", [](Options& o, const std::string&) { return flag_on(o, "uncapped"); }},
+        {"--software", "", "window: draw with SDL's software renderer", [](Options& o, const std::string&) { return flag_on(o, "software"); }},
+        {"--fps", "", "window: print the frames drawn per second at the end", [](Options& o, const std::string&) { return flag_on(o, "fps"); }},
+    };
+    // The loading scene's component is known in both modes.
+    e.setup = [](const Options&) { Level_Loader::Register(); };
+    e.summary = headless_screenshot;
+    e.run_window = run_window;
+    return e;
+}
+
+const tx::host::Registrar desktop_window{desktop_extension()};
 
 }  // namespace

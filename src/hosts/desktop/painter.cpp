@@ -280,16 +280,27 @@ void Painter::paint_ui(const UiItem& item, const Viewport& vp) {
             if (!item.sprite.empty()) {
                 float nw = 0, nh = 0;
                 sprites_.natural_size(item.sprite, nw, nh);
-                const float density = sprites_.density();
                 if (nw > 0.0f) {
-                    const Sprite* sp = sprites_.get(item.sprite, full_w / density, full_h / density);
+                    // Made for the size it is shown at, in steps of 8 pixels per unit.
+                    const float density = std::max(8.0f, std::ceil(std::max(full_w / nw, full_h / nh) / 8.0f) * 8.0f);
+                    const Sprite* sp = sprites_.get(item.sprite, full_w / density, full_h / density, density);
                     if (sp) t = sp->texture;
                 }
             }
             if (!t) t = sprites_.round_rect(Rgba{1, 1, 1, 1}, Rgba{0.9f, 0.9f, 0.93f, 1}, iw, ih, std::max(2, std::min(iw, ih) / 4));
             if (!t) return;
             tint(t, item.color, item.alpha);
-            SDL_RenderCopyF(r_, t, nullptr, &dst);
+            if (item.fill < 1.0f) {
+                // Shown from the left up to its fill.
+                int tw = 0, th = 0;
+                SDL_QueryTexture(t, nullptr, nullptr, &tw, &th);
+                const float f = std::max(0.0f, item.fill);
+                const SDL_Rect src{0, 0, std::max(0, static_cast<int>(std::lround(static_cast<float>(tw) * f))), th};
+                const SDL_FRect part{dst.x, dst.y, dst.w * f, dst.h};
+                if (src.w > 0) SDL_RenderCopyF(r_, t, &src, &part);
+            } else {
+                SDL_RenderCopyF(r_, t, nullptr, &dst);
+            }
             break;
         }
         case UiKind::text:

@@ -164,13 +164,21 @@ void SpriteCache::natural_size(std::string_view name, float& w, float& h) const 
     h = p.h;
 }
 
-const Sprite* SpriteCache::get(std::string_view name, float size_w, float size_h) {
+const Sprite* SpriteCache::get(std::string_view name, float size_w, float size_h, float at_density) {
     const Parsed p = parse_name(name, art_);
     if (p.kind == Kind::none) return nullptr;
+    const float saved = density_;
+    if (at_density > 0.0f) density_ = std::clamp(std::round(at_density), 4.0f, 600.0f);
+    struct Restore {
+        float& d;
+        float v;
+        ~Restore() { d = v; }
+    } restore{density_, saved};
     const float w = p.sized && size_w > 0.0f ? size_w : p.w;
     const float h = p.sized && size_h > 0.0f ? size_h : p.h;
     std::string key(name);
     if (p.sized) key += '@' + std::to_string(px_of(w, density_)) + 'x' + std::to_string(px_of(h, density_));
+    else if (at_density > 0.0f) key += '#' + std::to_string(static_cast<int>(density_));
     if (auto it = sprites_.find(key); it != sprites_.end()) return &it->second;
 
     Image img;

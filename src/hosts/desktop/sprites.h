@@ -51,7 +51,8 @@ public:
 
     // nullptr for a name that is not one of the sprites above. size_w/size_h are
     // the drawn size in world units for sized sprites (0: natural size).
-    const Sprite* get(std::string_view name, float size_w = 0.0f, float size_h = 0.0f);
+    // at_density > 0 makes it at that many pixels per unit instead (interface images).
+    const Sprite* get(std::string_view name, float size_w = 0.0f, float size_h = 0.0f, float at_density = 0.0f);
 
     // Natural world size of a sprite (0 x 0 for an unknown name).
     void natural_size(std::string_view name, float& w, float& h) const;
