@@ -32,8 +32,7 @@ Image paint_soft_dot(int radius_px);
 // Background of a level skin: sky gradient with soft light shapes, w x h pixels.
 Image paint_background(const LevelLook& look, int level, int w, int h);
 
-// Glass wall of the frame (vertical), door leaf and pusher, at the given pixel sizes.
-Image paint_wall(const LevelLook& look, int w, int h);
+// Door leaf, pusher and cap of the frame, at the given pixel sizes.
 Image paint_door(const LevelLook& look, int w, int h, bool left);
 Image paint_pusher(const LevelLook& look, int w, int h);
 Image paint_cap(const LevelLook& look, int w, int h);

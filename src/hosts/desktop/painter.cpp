@@ -50,25 +50,53 @@ void Painter::paint(const Frame& frame, const Viewport& vp) {
     SDL_RenderSetClipRect(r_, &clip);
     SDL_SetRenderDrawBlendMode(r_, SDL_BLENDMODE_BLEND);
 
-    if (frame.draw_background) {
-        const std::string name = "levels/" + std::to_string(std::clamp(frame.level_skin, 0, level_skin_count - 1)) + "/background";
-        // The sky is made at the viewport's own size (half resolution: it is all soft).
-        const float ppu = sprites_.density();
-        const Sprite* bg = sprites_.get(name, static_cast<float>(vp.w) / ppu, static_cast<float>(vp.h) / ppu);
-        if (bg) {
-            tint(bg->texture, Rgba{1, 1, 1, 1});
-            SDL_RenderCopy(r_, bg->texture, nullptr, &clip);
-        }
-    }
+    if (frame.draw_background) paint_sky(frame.level_skin, vp);
 
     // Stable sort by order keeps list order among equals.
     std::vector<std::size_t> idx(frame.world.size());
     std::iota(idx.begin(), idx.end(), std::size_t{0});
     std::stable_sort(idx.begin(), idx.end(), [&](std::size_t a, std::size_t b) { return frame.world[a].order < frame.world[b].order; });
-    for (std::size_t i : idx) paint_world(frame.world[i], vp, frame.camera);
+    // Sprites and labels of one order are gathered by texture and drawn in one call
+    // per texture: a software rasteriser pays for every draw. Balls do not overlap,
+    // so the order among them within a layer does not show.
+    for (std::size_t k = 0; k < idx.size();) {
+        const int order = frame.world[idx[k]].order;
+        for (; k < idx.size() && frame.world[idx[k]].order == order; ++k) paint_world(frame.world[idx[k]], vp, frame.camera);
+        flush();
+    }
 
     for (const UiItem& item : frame.ui) paint_ui(item, vp);
     SDL_RenderSetClipRect(r_, nullptr);
+}
+
+void Painter::paint_sky(int level, const Viewport& vp) {
+    // A gradient of vertex colours: no texture to sample, the cheapest way to
+    // cover the whole view on a software rasteriser.
+    const LevelLook& look = sprites_.art().levels[static_cast<std::size_t>(std::clamp(level, 0, level_skin_count - 1))];
+    constexpr int bands = 8;
+    std::vector<SDL_Vertex> v;
+    std::vector<int> idx;
+    const float x0 = static_cast<float>(vp.x);
+    const float x1 = static_cast<float>(vp.x + vp.w);
+    const float xm = (x0 + x1) / 2.0f;
+    for (int i = 0; i <= bands; ++i) {
+        const float t = static_cast<float>(i) / bands;
+        const float y = static_cast<float>(vp.y) + t * static_cast<float>(vp.h);
+        const Rgba mid = mix(look.sky_top, look.sky_bottom, smoothstep(0.0f, 1.0f, t));
+        // Slightly darker at the sides, as a vignette.
+        const Rgba side = darken(mid, 0.1f);
+        const int base = static_cast<int>(v.size());
+        v.push_back({{x0, y}, sdl_color(with_alpha(side, 1.0f)), {0, 0}});
+        v.push_back({{xm, y}, sdl_color(with_alpha(mid, 1.0f)), {0, 0}});
+        v.push_back({{x1, y}, sdl_color(with_alpha(side, 1.0f)), {0, 0}});
+        if (i > 0) {
+            const int p = base - 3;
+            idx.insert(idx.end(), {p, p + 1, base, p + 1, base + 1, base, p + 1, p + 2, base + 1, p + 2, base + 2, base + 1});
+        }
+    }
+    SDL_SetRenderDrawBlendMode(r_, SDL_BLENDMODE_NONE);
+    SDL_RenderGeometry(r_, nullptr, v.data(), static_cast<int>(v.size()), idx.data(), static_cast<int>(idx.size()));
+    SDL_SetRenderDrawBlendMode(r_, SDL_BLENDMODE_BLEND);
 }
 
 void Painter::paint_world(const WorldItem& item, const Viewport& vp, const CameraView& cam) {
@@ -81,9 +109,11 @@ void Painter::paint_world(const WorldItem& item, const Viewport& vp, const Camer
             paint_label(item, vp, cam);
             break;
         case WorldKind::line:
+            flush();
             paint_line(item, vp, cam);
             break;
         case WorldKind::trail:
+            flush();
             paint_trail(item, vp, cam);
             break;
     }
@@ -124,11 +154,7 @@ void Painter::paint_sprite(const WorldItem& item, const Viewport& vp, const Came
         const float diag = std::hypot(dst.w, dst.h) / 2.0f;
         if (item.rotation == 0.0f || c.x + diag < static_cast<float>(vp.x) || c.x - diag > static_cast<float>(vp.x + vp.w) || c.y + diag < static_cast<float>(vp.y) || c.y - diag > static_cast<float>(vp.y + vp.h)) return;
     }
-    tint(tex, item.tint);
-    int flip = SDL_FLIP_NONE;
-    if (item.scale.x < 0.0f) flip |= SDL_FLIP_HORIZONTAL;
-    if (item.scale.y < 0.0f) flip |= SDL_FLIP_VERTICAL;
-    SDL_RenderCopyExF(r_, tex, nullptr, &dst, -item.rotation, nullptr, static_cast<SDL_RendererFlip>(flip));
+    quad(tex, dst, item.rotation, item.scale.x < 0.0f, item.scale.y < 0.0f, item.tint);
 }
 
 void Painter::paint_label(const WorldItem& item, const Viewport& vp, const CameraView& cam) {
@@ -149,9 +175,47 @@ void Painter::paint_label(const WorldItem& item, const Viewport& vp, const Camer
     const Point c = world_to_drawable(vp, cam, item.pos);
     // Glyph boxes carry room for descenders; nudge the text down to sit on the centre.
     const SDL_FRect dst{c.x - static_cast<float>(t->w) / 2.0f, c.y - static_cast<float>(t->h) / 2.0f + static_cast<float>(ipx) * 0.04f, static_cast<float>(t->w), static_cast<float>(t->h)};
-    SDL_SetTextureColorMod(t->texture, 255, 255, 255);
-    SDL_SetTextureAlphaMod(t->texture, 255);
-    SDL_RenderCopyF(r_, t->texture, nullptr, &dst);
+    quad(t->texture, dst, 0.0f, false, false, Rgba{1, 1, 1, 1});
+}
+
+void Painter::quad(SDL_Texture* tex, const SDL_FRect& dst, float rotation, bool flip_x, bool flip_y, Rgba tint) {
+    Batch* b = nullptr;
+    for (Batch& x : batches_) {
+        if (x.texture == tex) b = &x;
+    }
+    if (!b) {
+        batches_.push_back({tex, {}, {}});
+        b = &batches_.back();
+    }
+    const float cx = dst.x + dst.w / 2.0f;
+    const float cy = dst.y + dst.h / 2.0f;
+    // Counter-clockwise in the world is clockwise on a screen whose y points down.
+    const float a = -rotation * std::numbers::pi_v<float> / 180.0f;
+    const float c = std::cos(a);
+    const float sn = std::sin(a);
+    const SDL_Color col = sdl_color(tint);
+    const float u0 = flip_x ? 1.0f : 0.0f, u1 = flip_x ? 0.0f : 1.0f;
+    const float v0 = flip_y ? 1.0f : 0.0f, v1 = flip_y ? 0.0f : 1.0f;
+    const float hx = dst.w / 2.0f, hy = dst.h / 2.0f;
+    const auto corner = [&](float x, float y, float u, float v) {
+        return SDL_Vertex{{cx + x * c - y * sn, cy + x * sn + y * c}, col, {u, v}};
+    };
+    const int base = static_cast<int>(b->verts.size());
+    b->verts.push_back(corner(-hx, -hy, u0, v0));
+    b->verts.push_back(corner(hx, -hy, u1, v0));
+    b->verts.push_back(corner(hx, hy, u1, v1));
+    b->verts.push_back(corner(-hx, hy, u0, v1));
+    b->indices.insert(b->indices.end(), {base, base + 1, base + 2, base, base + 2, base + 3});
+}
+
+void Painter::flush() {
+    for (Batch& b : batches_) {
+        if (b.verts.empty()) continue;
+        SDL_SetTextureColorMod(b.texture, 255, 255, 255);
+        SDL_SetTextureAlphaMod(b.texture, 255);
+        SDL_RenderGeometry(r_, b.texture, b.verts.data(), static_cast<int>(b.verts.size()), b.indices.data(), static_cast<int>(b.indices.size()));
+    }
+    batches_.clear();
 }
 
 void Painter::paint_line(const WorldItem& item, const Viewport& vp, const CameraView& cam) {

@@ -129,27 +129,6 @@ Image paint_background(const LevelLook& look, int level, int w, int h) {
     return img;
 }
 
-Image paint_wall(const LevelLook& look, int w, int h) {
-    Image img(w, h);
-    const float fw = static_cast<float>(w);
-    const float rr = fw / 2.0f;
-    img.paint([&](float x, float y) {
-        const Vec p{x - fw / 2.0f, y - static_cast<float>(h) / 2.0f};
-        const float d = sd_round_rect(p, Vec{fw / 2.0f - 0.5f, static_cast<float>(h) / 2.0f - 0.5f}, rr);
-        const float cov = coverage(d);
-        if (cov <= 0.0f) return Rgba{0, 0, 0, 0};
-        // Glass: clear body, bright rim, a streak of reflection down the middle.
-        const float u = x / fw;
-        const float streak = std::pow(1.0f - std::fabs(u - 0.35f) * 4.0f, 3.0f);
-        Rgba col = with_alpha(look.glass, look.glass.a + 0.35f * clamp01(streak));
-        const float rim = 1.0f - smoothstep(1.0f, 3.5f, -d);
-        col = mix(col, with_alpha(look.rim, 0.95f), rim);
-        col.a *= cov;
-        return col;
-    });
-    return img;
-}
-
 Image paint_door(const LevelLook& look, int w, int h, bool left) {
     Image img(w, h);
     const float fw = static_cast<float>(w);

@@ -229,7 +229,7 @@ const Sprite* SpriteCache::get(std::string_view name, float size_w, float size_h
         case Kind::door_r: img = paint_door(art_.levels[static_cast<std::size_t>(p.a)], iw, ih, false); break;
         case Kind::pusher: img = paint_pusher(art_.levels[static_cast<std::size_t>(p.a)], iw, ih); break;
         case Kind::cap: img = paint_cap(art_.levels[static_cast<std::size_t>(p.a)], iw, ih); break;
-        case Kind::background: img = paint_background(art_.levels[static_cast<std::size_t>(p.a)], p.a, std::max(2, iw / 2), std::max(2, ih / 2)); break;
+        case Kind::background: img = paint_background(art_.levels[static_cast<std::size_t>(p.a)], p.a, iw, ih); break;
         case Kind::hand: img = paint_hand(iw, ih); break;
         case Kind::display_floor: img = paint_round_rect(Rgba{1, 1, 1, 0.85f}, Rgba{0.82f, 0.86f, 0.95f, 0.85f}, iw, ih, static_cast<float>(ih) / 2.0f); break;
         case Kind::coin_pill: img = paint_coin_pill(art_.ui, iw, ih); break;
