@@ -166,7 +166,9 @@ void Painter::paint_label(const WorldItem& item, const Viewport& vp, const Camer
     text_.measure(item.text, static_cast<int>(std::lround(px)), true, w, h);
     if (item.max_width > 0.0f && w > 0) {
         const float limit = item.max_width * ppu * std::fabs(item.scale.x);
-        if (static_cast<float>(w) > limit) px *= limit / static_cast<float>(w);
+        const float fit = px * limit / static_cast<float>(w);  // the size at which it just fits
+        // Small labels grow to a readable size when there is room for it.
+        px = std::min(std::max(px, 12.0f), fit);
     }
     const int ipx = std::max(4, static_cast<int>(std::lround(px)));
     const int outline = std::max(1, ipx / 9);

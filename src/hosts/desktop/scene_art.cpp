@@ -187,14 +187,19 @@ Image paint_pusher(const LevelLook& look, int w, int h) {
     Image img(w, h);
     const float fw = static_cast<float>(w);
     const float fh = static_cast<float>(h);
+    const float r = std::min(fw, fh) * 0.12f;
     img.paint([&](float x, float y) {
         const Vec p{x - fw / 2.0f, y - fh / 2.0f};
-        const float d = sd_round_rect(p, Vec{fw / 2.0f - 1.0f, fh / 2.0f - 1.0f}, std::min(fw, fh) * 0.45f);
+        const float d = sd_round_rect(p, Vec{fw / 2.0f - 1.0f, fh / 2.0f - 1.0f}, r);
         const float cov = coverage(d);
         if (cov <= 0.0f) return Rgba{0, 0, 0, 0};
-        Rgba col = mix(lighten(look.pusher, 0.3f), darken(look.pusher, 0.25f), y / fh);
-        col = lighten(col, 0.35f * (1.0f - smoothstep(0.0f, 3.0f, -d)) * (p.y < 0.0f ? 1.0f : 0.0f));
-        col.a = cov;
+        // Frosted glass in the frame's colour: it stands beside the frame until it pushes.
+        Rgba col = with_alpha(mix(look.pusher, Rgba{1, 1, 1, 1}, 0.55f), 0.32f);
+        const float ribs = std::pow(std::fabs(std::sin(y / fh * 3.14159f * 14.0f)), 24.0f);
+        col = mix(col, Rgba{1, 1, 1, 0.5f}, ribs * 0.5f);
+        const float rim = 1.0f - smoothstep(1.0f, 4.0f, -d);
+        col = mix(col, with_alpha(look.rim, 0.85f), rim);
+        col.a *= cov;
         return col;
     });
     return img;
@@ -269,7 +274,9 @@ Image paint_hand(int w, int h) {
         const float cov = coverage(d);
         if (cov <= 0.0f) return out;
         Rgba col = mix(Rgba{1, 1, 1, 1}, Rgba{0.86f, 0.9f, 1.0f, 1}, clamp01(p.y + 0.5f));
-        col = mix(col, Rgba{0.2f, 0.25f, 0.45f, 1}, coverage(-d - 0.03f * s) > 0.0f ? 0.0f : 1.0f);
+        // A dark outline a few pixels wide around the white hand.
+        const float edge = 1.0f - clamp01(-d - 0.035f * s);
+        col = mix(col, Rgba{0.2f, 0.25f, 0.45f, 1}, edge);
         col.a = cov;
         return mix(out, col, cov);
     });
