@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <cstdio>
 #include <ctime>
 #include <stdexcept>
@@ -115,6 +116,12 @@ public:
             throw SdlError(std::string("cannot open a window (") + SDL_GetError() + "); without a display use --headless or xvfb-run");
         }
         video_ = true;
+        // With no display SDL falls back to drawing off screen: fine for a run that
+        // ends by itself with a picture, useless for one that waits for a player.
+        const std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
+        if ((driver == "offscreen" || driver == "dummy") && opts.frames < 0 && std::getenv("SDL_VIDEODRIVER") == nullptr) {
+            throw SdlError("no display to open a window on; use --headless, or xvfb-run for a window without a screen");
+        }
         // Controllers only for rumble; a machine without them is fine.
         controllers_ok_ = SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0;
         window_ = SDL_CreateWindow("Tumbrelix", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, opts.window_w, opts.window_h,

@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <filesystem>
 #include <numbers>
 
 namespace tx::desktop {
@@ -88,8 +90,27 @@ SoundBank::~SoundBank() {
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 
+namespace {
+
+// Whether any sound system could be there: a sound card, or a sound server's socket.
+// Asking ALSA on a machine with neither fills the terminal with its complaints.
+bool audio_possible() {
+    if (std::getenv("SDL_AUDIODRIVER")) return true;
+    std::error_code ec;
+    if (std::filesystem::exists("/dev/snd", ec)) return true;
+    if (std::getenv("PULSE_SERVER")) return true;
+    if (const char* run = std::getenv("XDG_RUNTIME_DIR")) {
+        const std::filesystem::path dir(run);
+        if (std::filesystem::exists(dir / "pulse" / "native", ec) || std::filesystem::exists(dir / "pipewire-0", ec)) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
 bool SoundBank::open() {
     if (open_) return true;
+    if (!audio_possible()) return false;
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
     constexpr int rate = 44100;
     if (Mix_OpenAudio(rate, AUDIO_S16SYS, 2, 1024) != 0) {
