@@ -31,6 +31,7 @@ struct Options {
   std::filesystem::path input;         // headless: scripted touches and presses
   std::filesystem::path project;       // empty: the game's project, else the demo
   int scene = 0;                       // build index to start with
+  std::optional<std::int64_t> clock;   // headless: wall clock at the start, in seconds since 1970 (UTC)
   std::map<std::string, std::string> extra;  // the values of extension flags
 };
 
@@ -48,6 +49,9 @@ struct Extension {
   std::vector<Flag> flags;
   // After the services are set up, before the project loads: register types.
   std::function<void(const Options&)> setup;
+  // Headless: before every frame, after the scripted touches are set (a bot
+  // may set its own).
+  std::function<void(const Options&)> before_frame;
   // Headless: after every frame.
   std::function<void(const Options&)> after_frame;
   // Headless: a part for the one-line summary (empty: nothing).

@@ -5,6 +5,7 @@
 #include <iostream>
 
 #include "hosts/host.h"
+#include "runtime/services/wall_clock.h"
 
 namespace tx::host {
 
@@ -78,6 +79,13 @@ std::vector<Flag> builtin_flags() {
          std::string e = to_int(v, n, 0);
          if (e.empty()) o.scene = static_cast<int>(n);
          return e;
+       }},
+      {"--clock", "TIME", "headless: the wall clock starts at TIME (2025-01-31T12:00:00Z) and runs with game time",
+       [](Options& o, const std::string& v) {
+         const auto t = services::from_iso8601(v);
+         if (!t) return "expects a time like 2025-01-31T12:00:00Z, not '" + v + "'";
+         o.clock = t->time_since_epoch().count();
+         return std::string();
        }},
   };
 }

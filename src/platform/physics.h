@@ -4,7 +4,8 @@
 // makes the object a body that the simulation moves (dynamic), that only code
 // moves (kinematic) or that never moves (static). A collider gives the object
 // its shape; a collider on an object without a Rigidbody2D is a static shape
-// that follows its object wherever code puts it.
+// that follows its object wherever code puts it. Each object is a body of its
+// own: colliders on children do not join their parent's body.
 //
 // Positions flow both ways: code that moves an object moves its body before
 // the next physics step, and a step writes the bodies it moved back to their
@@ -32,6 +33,7 @@
 
 #include "platform/math.h"
 #include "platform/scene.h"
+#include "platform/time.h"
 
 namespace tx {
 namespace rt {
@@ -170,6 +172,9 @@ struct RayHit {
 namespace physics {
 
 inline constexpr LayerMask all_layers{0xFFFFFFFFu};
+
+// The length of one physics step in seconds: the project's fixed step, or the scene's.
+inline float step_time() { return fixed_delta_time(); }
 
 // The nearest solid collider along the ray from `origin` in `direction`, as
 // far as the world reaches. Triggers are passed through.

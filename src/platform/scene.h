@@ -128,6 +128,8 @@ class ObjectRef {
   Vec3 world_scale() const;
 
   // Components. get/get_in_children return a null Ref when there is none.
+  // get_in_children searches the object itself first, then below it by depth,
+  // passing over inactive children unless include_inactive.
   template <class T> Ref<T> add() const;
   template <class T> Ref<T> get() const;
   template <class T> Ref<T> get_in_children(bool include_inactive = false) const;

@@ -47,15 +47,22 @@ void Camera::fields(Fields& f) {
   f.field("background", background);
 }
 
+// Enabled on an active object is enough: start-up routines that look for the
+// camera must find it whether or not its own start-up has run yet.
 Ref<Camera> main_camera() {
-  for (ObjectRef o : find_all_with_tag("MainCamera"))
-    if (const Ref<Camera> c = o.get<Camera>(); alive(c) && c->active_and_enabled()) return c;
   rt::World& w = rt::engine().world();
+  const auto usable = [&](Handle c) {
+    const rt::ComponentData* cd = w.component(c);
+    return cd && cd->component->enabled() && dynamic_cast<const Camera*>(cd->component.get()) &&
+           w.active_in_hierarchy(cd->component->object().handle());
+  };
+  for (ObjectRef o : find_all_with_tag("MainCamera"))
+    for (Handle c : w.object(o.handle())->components)
+      if (usable(c)) return Ref<Camera>(c);
   for (Handle h : w.objects_in_order())
     if (const rt::ObjectData* d = w.object(h))
       for (Handle c : d->components)
-        if (const rt::ComponentData* cd = w.component(c); cd && cd->live && dynamic_cast<const Camera*>(cd->component.get()))
-          return Ref<Camera>(c);
+        if (usable(c)) return Ref<Camera>(c);
   return {};
 }
 

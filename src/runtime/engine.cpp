@@ -113,13 +113,15 @@ void Engine::load_project(const fs::path& file) {
     if (p.layers.size() > 32) throw DataError(where + ": layers: at most 32");
     for (const std::string& s : j.value("scenes", std::vector<std::string>{})) p.scenes.push_back(p.root / s);
     if (j.contains("physics")) p.physics = j.at("physics");
-    p.fixed_dt = j.value("fixed_dt", p.fixed_dt);
-    p.max_physics_steps = j.value("max_physics_steps", p.max_physics_steps);
+    const double fixed_dt = j.value("fixed_dt", static_cast<double>(p.fixed_dt));
+    const std::int64_t max_steps = j.value("max_physics_steps", std::int64_t{p.max_physics_steps});
+    if (!(fixed_dt > 0.0) || fixed_dt > 1.0 || max_steps < 1 || max_steps > 1000)
+      throw DataError(where + ": fixed_dt must be above 0 and at most 1, max_physics_steps 1 to 1000");
+    p.fixed_dt = static_cast<float>(fixed_dt);
+    p.max_physics_steps = static_cast<int>(max_steps);
   } catch (const json::exception&) {
     throw DataError(where + ": scenes, layers and templates are lists of texts; fixed_dt and max_physics_steps numbers");
   }
-  if (!(p.fixed_dt > 0.0f) || p.max_physics_steps < 1)
-    throw DataError(where + ": fixed_dt must be above 0 and max_physics_steps at least 1");
   if (!p.physics.is_object()) throw DataError(where + ": physics: expected an object");
   set_project(p);
   // Template files: listed files, or every .json below a listed folder, sorted.
@@ -171,9 +173,9 @@ void Engine::build_scene(const json& scene, const std::string& source, int index
   check_keys(scene, {"objects", "fixed_dt"}, source);
   float fixed_dt = project_.fixed_dt;
   if (scene.contains("fixed_dt")) {
-    if (!scene["fixed_dt"].is_number() || !(scene["fixed_dt"].get<float>() > 0.0f))
-      throw DataError(source + ": fixed_dt: expected a number above 0");
-    fixed_dt = scene["fixed_dt"].get<float>();
+    if (!scene["fixed_dt"].is_number() || !(scene["fixed_dt"].get<double>() > 0.0) || scene["fixed_dt"].get<double>() > 1.0)
+      throw DataError(source + ": fixed_dt: expected a number above 0 and at most 1");
+    fixed_dt = static_cast<float>(scene["fixed_dt"].get<double>());
   }
   const Blueprint b = parse_objects(scene.value("objects", json::array()), source);
   // Build aside, so a fault leaves the running scene as it was.
@@ -209,8 +211,8 @@ void Engine::physics_step() {
   world_->fixed_update_all();
   events_.clear();
   if (physics_) physics_->step(c.fixed_dt, events_);
-  // Handlers may step nothing but may make and destroy objects: deliver from
-  // a copy so that nothing they do can touch the list being walked.
+  // Handlers may make and destroy objects and even run queries that sync the
+  // world: walk a list of our own that nothing they do can touch.
   const std::vector<PhysicsEvent> events = std::move(events_);
   events_.clear();
   for (const PhysicsEvent& e : events) {

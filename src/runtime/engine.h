@@ -54,7 +54,7 @@ class Input {
 struct Project {
   std::filesystem::path root;          // folder the project file lives in
   std::vector<std::filesystem::path> scenes;  // by build index
-  std::vector<std::string> layers;     // by layer index
+  std::vector<std::string> layers{"Default"};  // by layer index
   nlohmann::json physics = nlohmann::json::object();
   float fixed_dt = 0.02f;
   int max_physics_steps = 8;           // per frame; older time is dropped

@@ -139,8 +139,8 @@ void Animator::fields(Fields& f) {
   auto* raw = dynamic_cast<rt::RawFields*>(&f);
   if (!raw) return;
   const auto vec3 = [&](const nlohmann::json& j, std::string_view field) {
-    if (!j.is_array() || j.size() < 2 || j.size() > 3 || !j[0].is_number() || !j[1].is_number() ||
-        (j.size() == 3 && !j[2].is_number()))
+    const auto ok = [](const nlohmann::json& v) { return v.is_number() && std::abs(v.get<double>()) < 1e9; };
+    if (!j.is_array() || j.size() < 2 || j.size() > 3 || !ok(j[0]) || !ok(j[1]) || (j.size() == 3 && !ok(j[2])))
       raw->reject(field, "expected [x, y] or [x, y, z]");
     return Vec3{j[0].get<float>(), j[1].get<float>(), j.size() == 3 ? j[2].get<float>() : 0.0f};
   };
@@ -156,9 +156,13 @@ void Animator::fields(Fields& f) {
         if (key == "name") continue;
         if (key == "position") s.position = vec3(value, "states");
         else if (key == "scale") s.scale = vec3(value, "states");
-        else if (key == "rotation" && value.is_number()) s.rotation = value.get<float>();
-        else if (key == "duration" && value.is_number()) s.duration = value.get<float>();
-        else raw->reject("states", "state '" + s.name + "': bad key '" + key + "'");
+        else if (key == "rotation" || key == "duration") {
+          if (!value.is_number() || !(std::abs(value.get<double>()) < 1e9))
+            raw->reject("states", "state '" + s.name + "': " + key + " must be a number");
+          (key == "rotation" ? s.rotation.emplace() : s.duration) = value.get<float>();
+        } else {
+          raw->reject("states", "state '" + s.name + "': unknown key '" + key + "'");
+        }
       }
       states_.push_back(std::move(s));
     }

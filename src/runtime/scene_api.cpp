@@ -269,8 +269,10 @@ void invoke(const Operation& op) {
   if (fn == t->ops.end()) return;
   for (Handle c : data(op.target).components) {
     rt::ComponentData* cd = world().component(c);
-    if (cd && std::type_index(typeid(*cd->component)) == t->type) {
-      fn->call(*cd->component, op.arg.value_or(0));
+    if (!cd) continue;
+    Component& comp = *cd->component;
+    if (std::type_index(typeid(comp)) == t->type) {
+      fn->call(comp, op.arg.value_or(0));
       return;
     }
   }

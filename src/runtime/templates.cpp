@@ -1,6 +1,8 @@
 #include "runtime/templates.h"
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 #include <set>
 
 #include "runtime/engine.h"
@@ -20,7 +22,10 @@ std::string q(std::string_view s) { return "'" + std::string(s) + "'"; }
 
 float number(const json& v, const std::string& where) {
   if (!v.is_number()) fail(where, "expected a number");
-  return v.get<float>();
+  // Out of float's range the conversion would be undefined: refuse it here.
+  const double d = v.get<double>();
+  if (!std::isfinite(d) || std::abs(d) > std::numeric_limits<float>::max()) fail(where, "number out of range");
+  return static_cast<float>(d);
 }
 
 Vec3 vec3(const json& v, const std::string& where) {
@@ -39,38 +44,38 @@ void parse_object(const json& j, const std::string& source, int parent, const st
                   Blueprint& out) {
   const std::string where0 = source + ": object";
   if (!j.is_object()) fail(where0, "expected an object");
-  ObjectSpec spec;
-  spec.parent = parent;
-  if (j.contains("template")) spec.template_path = text(j["template"], where0 + " template");
+  ObjectPlan plan;
+  plan.parent = parent;
+  if (j.contains("template")) plan.template_path = text(j["template"], where0 + " template");
   if (j.contains("name"))
-    spec.name = text(j["name"], where0 + " name");
-  else if (!spec.template_path.empty())
-    spec.name = spec.template_path.substr(spec.template_path.rfind('/') + 1);
+    plan.name = text(j["name"], where0 + " name");
+  else if (!plan.template_path.empty())
+    plan.name = plan.template_path.substr(plan.template_path.rfind('/') + 1);
   else
     fail(where0, "has no name");
-  spec.label = parent_label.empty() ? spec.name : parent_label + "/" + spec.name;
-  const std::string where = source + ": object " + q(spec.label);
+  plan.label = parent_label.empty() ? plan.name : parent_label + "/" + plan.name;
+  const std::string where = source + ": object " + q(plan.label);
 
   static const std::set<std::string> keys{"name", "tag", "layer", "active", "position", "rotation",
                                           "scale", "parent", "children", "components", "template"};
   for (const auto& [key, value] : j.items())
     if (!keys.contains(key)) fail(where, "unknown key " + q(key));
 
-  if (j.contains("tag")) spec.tag = text(j["tag"], where + ": tag");
+  if (j.contains("tag")) plan.tag = text(j["tag"], where + ": tag");
   if (j.contains("layer")) {
     const std::string& name = text(j["layer"], where + ": layer");
     const int layer = layer_index(name);
     if (layer < 0) fail(where, "unknown layer " + q(name));
-    spec.layer = layer;
+    plan.layer = layer;
   }
   if (j.contains("active")) {
     if (!j["active"].is_boolean()) fail(where + ": active", "expected true or false");
-    spec.active = j["active"].get<bool>();
+    plan.active = j["active"].get<bool>();
   }
-  if (j.contains("position")) spec.position = vec3(j["position"], where + ": position");
-  if (j.contains("rotation")) spec.rotation = number(j["rotation"], where + ": rotation");
-  if (j.contains("scale")) spec.scale = vec3(j["scale"], where + ": scale");
-  if (spec.scale && !j["scale"].is_null() && j["scale"].size() == 2) spec.scale->z = 1.0f;
+  if (j.contains("position")) plan.position = vec3(j["position"], where + ": position");
+  if (j.contains("rotation")) plan.rotation = number(j["rotation"], where + ": rotation");
+  if (j.contains("scale")) plan.scale = vec3(j["scale"], where + ": scale");
+  if (plan.scale && !j["scale"].is_null() && j["scale"].size() == 2) plan.scale->z = 1.0f;
   if (j.contains("parent")) {
     if (parent >= 0) fail(where, "has both a parent and an enclosing object");
     const std::string& name = text(j["parent"], where + ": parent");
@@ -78,17 +83,17 @@ void parse_object(const json& j, const std::string& source, int parent, const st
     for (std::size_t i = 0; i < out.objects.size(); ++i)
       if (out.objects[i].label == name || (out.objects[i].name == name && found < 0)) found = static_cast<int>(i);
     if (found < 0) fail(where, "parent " + q(name) + " is not an earlier object of the file");
-    spec.parent = found;
+    plan.parent = found;
   }
   if (j.contains("components")) {
-    if (!spec.template_path.empty()) fail(where, "a template instance takes no components");
+    if (!plan.template_path.empty()) fail(where, "a template instance takes no components");
     const json& comps = j["components"];
     if (!comps.is_array()) fail(where + ": components", "expected a list");
     for (const json& c : comps) {
       if (!c.is_object() || !c.contains("type") || !c["type"].is_string())
         fail(where, "a component without a \"type\"");
       const std::string& type = c["type"].get_ref<const std::string&>();
-      ComponentSpec cs;
+      ComponentPlan cs;
       cs.type = find_type(type);
       if (!cs.type) fail(where, "unknown component type " + q(type));
       for (const auto& [key, value] : c.items()) {
@@ -100,13 +105,13 @@ void parse_object(const json& j, const std::string& source, int parent, const st
         }
         cs.fields[key] = value;
       }
-      spec.components.push_back(std::move(cs));
+      plan.components.push_back(std::move(cs));
     }
   }
-  const std::string label = spec.label;
+  const std::string label = plan.label;
   const int index = static_cast<int>(out.objects.size());
   const json* children = j.contains("children") ? &j["children"] : nullptr;
-  out.objects.push_back(std::move(spec));
+  out.objects.push_back(std::move(plan));
   if (children) {
     if (!children->is_array()) fail(where + ": children", "expected a list");
     for (const json& c : *children) parse_object(c, source, index, label, out);
@@ -119,22 +124,24 @@ void parse_object(const json& j, const std::string& source, int parent, const st
 class Scope {
  public:
   Scope(World& w, std::string source) : w_(w), source_(std::move(source)) {}
-  void add(ObjectRef o, const ObjectSpec& spec) { objects_.push_back({o, spec.label}); }
+  void add(ObjectRef o, const ObjectPlan& plan) { objects_.push_back({o, plan.label}); }
   World& world() { return w_; }
   const std::string& source() const { return source_; }
 
   // By path from the file's top ("Canvas/Panel"), or by a name that only one
   // object of the file has. Children of template instances count too.
   std::optional<ObjectRef> resolve(std::string_view name) {
-    for (const auto& [o, label] : objects_)
-      if (label == name) return o;
-    std::optional<ObjectRef> found;
-    for (const auto& [o, label] : objects_) {
-      if (w_.object(o.handle())->name != name) continue;
-      if (found) throw DataError("ambiguous");
-      found = o;
-    }
-    if (found) return found;
+    const auto unique = [&](auto&& matches) -> std::optional<ObjectRef> {
+      std::optional<ObjectRef> found;
+      for (const auto& [o, label] : objects_) {
+        if (!matches(o, label)) continue;
+        if (found) throw DataError("ambiguous");
+        found = o;
+      }
+      return found;
+    };
+    if (auto o = unique([&](ObjectRef, const std::string& label) { return label == name; })) return o;
+    if (auto o = unique([&](ObjectRef x, const std::string&) { return w_.object(x.handle())->name == name; })) return o;
     // A path into a template instance: the instance's label, then its children.
     for (const auto& [o, label] : objects_) {
       if (!name.starts_with(label + "/")) continue;
@@ -202,7 +209,7 @@ class JsonFields final : public Fields, public RawFields {
   }
   void field(std::string_view name, LayerMask& v) override {
     if (const json* j = take(name)) {
-      if (j->is_number_integer()) {
+      if (j->is_number_unsigned() && j->get<std::uint64_t>() <= UINT32_MAX) {
         v.bits = j->get<std::uint32_t>();
         return;
       }
@@ -274,6 +281,10 @@ class JsonFields final : public Fields, public RawFields {
 
   int integer(const json& j, std::string_view name) const {
     if (!j.is_number_integer()) bad(name, "expected a whole number");
+    if (j.is_number_unsigned() ? j.get<std::uint64_t>() > std::numeric_limits<int>::max()
+                               : j.get<std::int64_t>() < std::numeric_limits<int>::min() ||
+                                     j.get<std::int64_t>() > std::numeric_limits<int>::max())
+      bad(name, "whole number out of range");
     return j.get<int>();
   }
 
@@ -466,46 +477,46 @@ std::vector<ObjectRef> build(World& w, const Blueprint& b, Templates& templates)
   std::vector<ObjectRef> roots;
   made.reserve(b.objects.size());
   // Objects and components first, so that every reference can find its target.
-  for (const ObjectSpec& spec : b.objects) {
+  for (const ObjectPlan& plan : b.objects) {
     ObjectRef o;
-    if (!spec.template_path.empty()) {
-      const TemplateRef t = templates.find(spec.template_path);
-      if (!templates.valid(t)) fail(b.source + ": object " + q(spec.label), "no template at " + q(spec.template_path));
+    if (!plan.template_path.empty()) {
+      const TemplateRef t = templates.find(plan.template_path);
+      if (!templates.valid(t)) fail(b.source + ": object " + q(plan.label), "no template at " + q(plan.template_path));
       o = templates.build(w, t);
-      w.object(o.handle())->name = spec.name;
+      w.object(o.handle())->name = plan.name;
     } else {
-      o = w.create_object(spec.name);
+      o = w.create_object(plan.name);
     }
     ObjectData& d = *w.object(o.handle());
-    if (spec.tag) d.tag = *spec.tag;
-    if (spec.layer) d.layer = *spec.layer;
-    d.active_self = spec.active;
-    if (spec.position) d.local_position = *spec.position;
-    if (spec.rotation) d.local_rotation = *spec.rotation;
-    if (spec.scale) d.local_scale = *spec.scale;
-    if (spec.parent >= 0) {
-      const Handle p = made[static_cast<std::size_t>(spec.parent)].handle();
+    if (plan.tag) d.tag = *plan.tag;
+    if (plan.layer) d.layer = *plan.layer;
+    d.active_self = plan.active;
+    if (plan.position) d.local_position = *plan.position;
+    if (plan.rotation) d.local_rotation = *plan.rotation;
+    if (plan.scale) d.local_scale = *plan.scale;
+    if (plan.parent >= 0) {
+      const Handle p = made[static_cast<std::size_t>(plan.parent)].handle();
       d.parent = p;
       w.object(p)->children.push_back(o.handle());
     } else {
       roots.push_back(o);
     }
-    for (const ComponentSpec& cs : spec.components) {
+    for (const ComponentPlan& cs : plan.components) {
       std::unique_ptr<Component> c = cs.type->make();
       SceneAccess::set_enabled_flag(*c, cs.enabled);
       w.add_component(o, std::move(c), cs.type);
     }
     made.push_back(o);
-    scope.add(o, spec);
+    scope.add(o, plan);
   }
   for (std::size_t i = 0; i < b.objects.size(); ++i) {
-    const ObjectSpec& spec = b.objects[i];
-    if (!spec.template_path.empty()) continue;
+    const ObjectPlan& plan = b.objects[i];
+    if (!plan.template_path.empty()) continue;
     const std::vector<Handle>& comps = w.object(made[i].handle())->components;
-    for (std::size_t k = 0; k < spec.components.size(); ++k) {
-      const ComponentSpec& cs = spec.components[k];
+    for (std::size_t k = 0; k < plan.components.size(); ++k) {
+      const ComponentPlan& cs = plan.components[k];
       JsonFields f(cs.fields, scope, templates,
-                   b.source + ": object " + q(spec.label) + ": component " + q(cs.type->name));
+                   b.source + ": object " + q(plan.label) + ": component " + q(cs.type->name));
       w.component(comps[k])->component->fields(f);
       f.check_all_used();
     }

@@ -32,13 +32,13 @@ namespace tx::rt {
 
 class World;
 
-struct ComponentSpec {
+struct ComponentPlan {
   const detail::TypeInfo* type = nullptr;
   bool enabled = true;
   nlohmann::json fields = nlohmann::json::object();
 };
 
-struct ObjectSpec {
+struct ObjectPlan {
   std::string label;  // path of names within its file, for messages
   std::string name;
   std::optional<std::string> tag;
@@ -49,12 +49,12 @@ struct ObjectSpec {
   std::optional<Vec3> scale;
   int parent = -1;  // index into Blueprint::objects; parents come first
   std::string template_path;  // an instance of this template when not empty
-  std::vector<ComponentSpec> components;
+  std::vector<ComponentPlan> components;
 };
 
 struct Blueprint {
   std::string source;  // file (and template path) for messages
-  std::vector<ObjectSpec> objects;
+  std::vector<ObjectPlan> objects;
 };
 
 // Reads an array of objects. Layers are looked up in the project's table.

@@ -79,7 +79,7 @@ void World::refresh_subtree(Handle root) {
       if (!cd) continue;
       if (active && !cd->awoken) {
         cd->awoken = true;
-        pending_start_.push_back(c);
+        queue_start(c);
         cd->component->awake();
       }
       refresh(c);
@@ -162,7 +162,7 @@ Handle World::add_live(ObjectRef o, std::unique_ptr<Component> c, const detail::
   if (active_in_hierarchy(o.handle())) {
     ComponentData& cd = *components_.get(h);
     cd.awoken = true;
-    pending_start_.push_back(h);
+    queue_start(h);
     cd.component->awake();
     refresh(h);
   }
@@ -174,7 +174,7 @@ void World::set_enabled(Component& c, bool enabled) {
   SceneAccess::set_enabled_flag(c, enabled);
   const Handle h = SceneAccess::self(c);
   refresh(h);
-  if (enabled) pending_start_.push_back(h);  // a start it may still owe
+  if (enabled) queue_start(h);  // a start it may still owe
 }
 
 void World::refresh(Handle h) {
@@ -196,6 +196,13 @@ void World::ensure_started(Handle h) {
   cd->component->start();
 }
 
+void World::queue_start(Handle h) {
+  ComponentData* cd = components_.get(h);
+  if (!cd || cd->started || cd->queued) return;
+  cd->queued = true;
+  pending_start_.push_back(h);
+}
+
 void World::start_pending() {
   // Starts made inside a start (an object built by a start routine) join the pass.
   std::vector<Handle> keep;
@@ -207,6 +214,7 @@ void World::start_pending() {
       keep.push_back(h);  // disabled or hidden: it starts when it is enabled
       continue;
     }
+    cd->queued = false;
     ensure_started(h);
   }
   pending_start_ = std::move(keep);

@@ -34,6 +34,7 @@ struct ComponentData {
   bool live = false;  // awoken, enabled and on an active object: gets the calls
   bool doomed = false;
   bool gone = false;  // being freed at the end of the frame
+  bool queued = false;  // in the list of starts still owed
 };
 
 // Slots with generations; a freed slot's generation moves on so old handles die.
@@ -149,6 +150,7 @@ class World {
   void refresh(Handle c);        // fires on_enable/on_disable on a change of `live`
   void refresh_subtree(Handle o);  // awake + refresh after activation changes
   void ensure_started(Handle c);
+  void queue_start(Handle c);
   void step_routine(RoutineEntry& r);
   void cancel_routines_of_inactive();
   void preorder(Handle root, std::vector<Handle>& out);

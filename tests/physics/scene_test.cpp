@@ -1,15 +1,15 @@
 // Physics through the scene: components, the frame loop, events and queries.
+#include "platform/scene.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <map>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
-#include <nlohmann/json.hpp>
-
 #include "platform/physics.h"
-#include "platform/scene.h"
 #include "platform/time.h"
 #include "runtime/engine.h"
 #include "runtime/physics/scene_physics.h"
@@ -25,17 +25,22 @@ struct Seen {
   std::vector<std::string> contacts;  // "other@step"
   int enters = 0, stays = 0, exits = 0;
   std::map<std::string, int> stays_by_other;
+  std::vector<bool> other_alive;  // at each contact
 };
 std::map<std::string, Seen> g_seen;
 int g_step = 0;
+int g_doom_step = -1;  // the clock destroys "A" before this step
 
 class Recorder : public tx::Component {
  public:
   void fixed_update() override {
-    if (object().name() == "Clock") ++g_step;
+    if (object().name() != "Clock") return;
+    if (++g_step == g_doom_step) tx::destroy(tx::find("A"));
   }
   void on_collision_enter(const tx::Contact& c) override {
-    g_seen[object().name()].contacts.push_back(c.other.name() + "@" + std::to_string(g_step));
+    Seen& s = g_seen[object().name()];
+    s.contacts.push_back(c.other.name() + "@" + std::to_string(g_step));
+    s.other_alive.push_back(tx::alive(c.other) && tx::alive(c.other_collider));
   }
   void on_trigger_enter(const tx::Contact&) override { ++g_seen[object().name()].enters; }
   void on_trigger_stay(const tx::Contact& c) override {
@@ -70,25 +75,26 @@ class Merger : public tx::Component {
 };
 
 json ball(const std::string& name, float x, float y, const std::string& layer = "Balls", json extra = json::array()) {
-  json comps = json::array({{{"type", "Rigidbody2D"}}, {{"type", "CircleCollider2D"}, {"radius", 0.5}},
-                            {{"type", "Recorder"}}});
+  json comps =
+      json::array({{{"type", "Rigidbody2D"}}, {{"type", "CircleCollider2D"}, {"radius", 0.5}}, {{"type", "Recorder"}}});
   for (const auto& e : extra) comps.push_back(e);
   return {{"name", name}, {"layer", layer}, {"position", {x, y}}, {"components", comps}};
 }
 
 json slab(const std::string& name, float x, float y, float w, float h, const std::string& layer = "Walls",
           bool trigger = false) {
-  return {{"name", name},
-          {"layer", layer},
-          {"position", {x, y}},
-          {"components",
-           {{{"type", "BoxCollider2D"}, {"size", {w, h}}, {"is_trigger", trigger}}, {{"type", "Recorder"}}}}};
+  return {
+      {"name", name},
+      {"layer", layer},
+      {"position", {x, y}},
+      {"components", {{{"type", "BoxCollider2D"}, {"size", {w, h}}, {"is_trigger", trigger}}, {{"type", "Recorder"}}}}};
 }
 
 struct ScenePhysicsTest : ::testing::Test {
   void SetUp() override {
     g_seen.clear();
     g_step = 0;
+    g_doom_step = -1;
     g_merged = false;
     g_partner_alive.clear();
     tx::register_component<Recorder>("Recorder");
@@ -147,8 +153,28 @@ TEST_F(ScenePhysicsTest, HandlerThatMakesAndDestroysObjectsIsSafe) {
   tx::ObjectRef made = tx::find_with_tag("merged");
   ASSERT_TRUE(tx::alive(made));
   frames(100);
-  EXPECT_NEAR(made.position().y, 0.5f, 0.05f);  // a live body that landed
+  EXPECT_NEAR(made.position().y, 0.5f, 0.05f);           // a live body that landed
   EXPECT_GT(std::abs(made.position().x + 0.3f), 0.01f);  // the push moved it
+}
+
+TEST_F(ScenePhysicsTest, ContactWithABodyDestroyedEarlierInTheFrameReportsItPresent) {
+  // One long frame of eight steps: A is destroyed before the first, B lands
+  // on it some steps later, and both still hear of it with each other alive.
+  start({slab("Ground", 0, -1, 20, 2), ball("A", 0, 0.5f), ball("B", 0, 1.6f)});
+  frames(1);  // the clock's count now matches the steps
+  g_seen.clear();
+  g_doom_step = g_step + 1;
+  frames(1, 8 * frame_dt);
+  ASSERT_EQ(tx::rt::engine().physics_steps_last_frame(), 8);
+  ASSERT_EQ(g_seen["B"].contacts.size(), 1u);
+  const std::string& hit = g_seen["B"].contacts[0];
+  EXPECT_EQ(hit.substr(0, 2), "A@");
+  EXPECT_GT(std::stoi(hit.substr(2)), g_doom_step);  // after the destroy, same frame
+  EXPECT_EQ(g_seen["B"].other_alive, std::vector<bool>{true});
+  EXPECT_EQ(g_seen["A"].other_alive, std::vector<bool>{true});
+  EXPECT_FALSE(tx::alive(tx::find("A")));
+  frames(60);
+  EXPECT_NEAR(tx::find("B").position().y, 0.5f, 0.02f);  // A's body went with it
 }
 
 TEST_F(ScenePhysicsTest, TriggerStayIsOncePerPhysicsStepForEveryBodyInside) {
@@ -166,7 +192,7 @@ TEST_F(ScenePhysicsTest, TriggerStayIsOncePerPhysicsStepForEveryBodyInside) {
   EXPECT_EQ(area.stays_by_other.at("A"), steps);
   EXPECT_EQ(area.stays_by_other.at("B"), steps);
   EXPECT_EQ(area.stays_by_other.count("Ground"), 0u);  // static meets static: nothing
-  EXPECT_EQ(g_seen["A"].stays, steps);                  // the body's side hears too
+  EXPECT_EQ(g_seen["A"].stays, steps);                 // the body's side hears too
 
   // Hiding a ball takes it out: one exit, and its stays stop.
   tx::find("A").set_active(false);
@@ -226,8 +252,7 @@ TEST_F(ScenePhysicsTest, OverlapCircleOnAMask) {
   const tx::LayerMask balls{1u << tx::layer_index("Balls")};
   const tx::LayerMask both{balls.bits | 1u << tx::layer_index("Doors")};
   EXPECT_EQ(names(tx::physics::overlap_circle({1.2f, 0.0f}, 0.8f, balls)), (std::vector<std::string>{"A", "B"}));
-  EXPECT_EQ(names(tx::physics::overlap_circle({1.2f, 0.0f}, 0.8f, both)),
-            (std::vector<std::string>{"A", "B", "C"}));
+  EXPECT_EQ(names(tx::physics::overlap_circle({1.2f, 0.0f}, 0.8f, both)), (std::vector<std::string>{"A", "B", "C"}));
   EXPECT_TRUE(tx::physics::overlap_circle({1.2f, 0.0f}, 0.8f, {0}).empty());
 }
 
@@ -239,7 +264,7 @@ TEST_F(ScenePhysicsTest, DisabledColliderNeitherCollidesNorTriggers) {
   EXPECT_TRUE(g_seen["A"].contacts.empty());
   EXPECT_EQ(g_seen["A"].enters, 0);
   EXPECT_LT(tx::find("A").position().y, -2.0f);  // fell through everything
-  EXPECT_EQ(g_seen["B"].enters, 1);               // the other ball, alike but enabled
+  EXPECT_EQ(g_seen["B"].enters, 1);              // the other ball, alike but enabled
   EXPECT_EQ(g_seen["B"].contacts.size(), 1u);
   auto col = tx::find("B").get<tx::CircleCollider2D>();
   const tx::Bounds live = col->bounds();
@@ -301,6 +326,28 @@ TEST_F(ScenePhysicsTest, ChildCollidersFollowAParentTurnedByCode) {
   EXPECT_EQ(g_seen["Pointer"].stays_by_other.at("Segment"), 1);
   const tx::Bounds b = tx::find("Wheel/Segment").get<tx::BoxCollider2D>()->bounds();
   EXPECT_NEAR((b.min.y + b.max.y) * 0.5f, -2.0f, 1e-4f);
+}
+
+TEST_F(ScenePhysicsTest, ShapesScaleWithTheirObject) {
+  // A ball's scale is its radius; a polygon's corners scale per axis.
+  json round = {
+      {"name", "Round"}, {"scale", {0.4, 0.4}}, {"components", {{{"type", "CircleCollider2D"}, {"radius", 1.0}}}}};
+  json hex = {{"name", "Hex"},
+              {"position", {5, 0}},
+              {"scale", {2, 1}},
+              {"components",
+               {{{"type", "PolygonCollider2D"},
+                 {"points", {{1, 0}, {0.5, 0.87}, {-0.5, 0.87}, {-1, 0}, {-0.5, -0.87}, {0.5, -0.87}}}}}}};
+  start({round, hex});
+  tx::ObjectRef r = tx::find("Round");
+  auto width = [](tx::Bounds b) { return b.max.x - b.min.x; };
+  EXPECT_NEAR(width(r.get<tx::CircleCollider2D>()->bounds()), 0.8f, 1e-4f);
+  const tx::Bounds h = tx::find("Hex").get<tx::PolygonCollider2D>()->bounds();
+  EXPECT_NEAR(width(h), 4.0f, 0.03f);  // Box2D keeps a thin skin round polygons
+  EXPECT_NEAR(h.max.y - h.min.y, 1.74f, 0.03f);
+  r.set_local_scale({0.4f, 0.45f, 1.0f});  // a wobble: the larger axis sets the radius
+  EXPECT_NEAR(width(r.get<tx::CircleCollider2D>()->bounds()), 0.9f, 1e-4f);
+  EXPECT_FLOAT_EQ(tx::physics::step_time(), 0.02f);
 }
 
 TEST_F(ScenePhysicsTest, BadColliderDataStopsWithAMessage) {

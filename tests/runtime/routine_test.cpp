@@ -1,5 +1,7 @@
 // Stepped routines: first step at once, waits by frame and by seconds, and
 // the end of a routine with its owner.
+#include <ctime>
+
 #include "fixture.h"
 
 using namespace fixture;
@@ -117,6 +119,19 @@ TEST_F(RoutineTest, FrameTimeReadsAsThePhysicsStepInsideIt) {
   EXPECT_EQ(tx::rt::engine().physics_steps_last_frame(), tx::rt::engine().project().max_physics_steps);
   tx::rt::engine().frame(0.01);
   EXPECT_EQ(tx::rt::engine().physics_steps_last_frame(), 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(WallClock, TicksCountHundredsOfNanosecondsFromYearOneInLocalTime) {
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  const std::int64_t expected =
+      621'355'968'000'000'000 + (static_cast<std::int64_t>(now) + local.tm_gmtoff) * tx::ticks_per_second;
+  EXPECT_NEAR(static_cast<double>(tx::wall_clock_ticks()), static_cast<double>(expected), 2.0 * tx::ticks_per_second);
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // The headless runner: the game's scenes with a fixed frame time, scripted
 // input and a one-line summary.
+#include <chrono>
 #include <cstdio>
 #include <iostream>
 #include <sstream>
@@ -39,6 +40,20 @@ int run_headless(const Options& o) {
   services::Config config;
   config.data_dir = o.data_dir;
   config.seed = o.seed;
+  if (o.clock) {
+    // A fixed start that moves with game time: runs that read the clock repeat too.
+    // The game's wall clock is local time; a scripted one is taken as local as given.
+    const std::int64_t start = *o.clock;
+    constexpr std::int64_t unix_epoch_ticks = 621'355'968'000'000'000;
+    rt::clock().wall_clock = [start] {
+      return unix_epoch_ticks + start * ticks_per_second +
+             static_cast<std::int64_t>(rt::clock().time * static_cast<double>(ticks_per_second));
+    };
+    config.clock = [start] {
+      return std::chrono::system_clock::time_point(std::chrono::seconds(start)) +
+             std::chrono::duration_cast<std::chrono::system_clock::duration>(std::chrono::duration<double>(rt::clock().time));
+    };
+  }
   services::configure(config);
   for (const Extension& e : extensions())
     if (e.setup) e.setup(o);
@@ -71,6 +86,8 @@ int run_headless(const Options& o) {
         }
       }
       engine.input().set_touches(player.touches_for(frame, touch_events));
+      for (const Extension& e : extensions())
+        if (e.before_frame) e.before_frame(o);
       engine.frame(o.dt);
       services::update(o.dt);
       steps += engine.physics_steps_last_frame();

@@ -1,8 +1,8 @@
 // Rigidbody2D, the colliders and the queries: the game's side of physics.
 #include <numbers>
+#include <string>
 #include <type_traits>
 #include <utility>
-#include <string>
 
 #include "platform/physics.h"
 #include "runtime/engine.h"
@@ -70,8 +70,7 @@ void Rigidbody2D::set_velocity(Vec2 v) {
 }
 
 float Rigidbody2D::angular_velocity() const {
-  return with_body(*this,
-                   [](phys::World& w, phys::BodyId b) { return w.angular_velocity(b) * degrees_per_radian; });
+  return with_body(*this, [](phys::World& w, phys::BodyId b) { return w.angular_velocity(b) * degrees_per_radian; });
 }
 
 void Rigidbody2D::set_angular_velocity(float degrees_per_second) {

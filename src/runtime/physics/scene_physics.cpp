@@ -1,10 +1,10 @@
 #include "runtime/physics/scene_physics.h"
 
 #include <algorithm>
+#include <cmath>
+#include <nlohmann/json.hpp>
 #include <numbers>
 #include <string>
-
-#include <nlohmann/json.hpp>
 
 #include "runtime/engine.h"
 
@@ -19,23 +19,35 @@ phys::Vec to_phys(Vec2 v) { return {v.x, v.y}; }
 
 phys::BodyKind to_phys(BodyType t) {
   switch (t) {
-    case BodyType::dynamic: return phys::BodyKind::dynamic;
-    case BodyType::kinematic: return phys::BodyKind::kinematic;
-    case BodyType::static_body: break;
+    case BodyType::dynamic:
+      return phys::BodyKind::dynamic;
+    case BodyType::kinematic:
+      return phys::BodyKind::kinematic;
+    case BodyType::static_body:
+      break;
   }
   return phys::BodyKind::fixed;
 }
 
 World& scene() { return engine().world(); }
 
+// The object's pose goes through its parents' transforms and back, which
+// rounds: a difference this small is that rounding, not a move made by code.
+constexpr float position_tolerance = 1e-4f;
+constexpr float rotation_tolerance = 1e-3f;  // degrees
+
 int layer_of(const std::string& name, const char* where) {
   const int i = layer_index(name);
-  if (i < 0) throw DataError(std::string("physics settings: ") + where + " names \"" + name + "\", which is not a layer");
+  if (i < 0)
+    throw DataError(std::string("physics settings: ") + where + " names \"" + name + "\", which is not a layer");
   return i;
 }
 
 void read_settings(const nlohmann::json& s, phys::World& w) {
   if (!s.is_object()) throw DataError("physics settings: expected an object");
+  for (const auto& [key, value] : s.items())
+    if (key != "gravity" && key != "ignore")
+      throw DataError("physics settings: unknown key \"" + key + "\" (known: gravity, ignore)");
   if (auto g = s.find("gravity"); g != s.end()) {
     if (!g->is_array() || g->size() != 2 || !(*g)[0].is_number() || !(*g)[1].is_number())
       throw DataError("physics settings: \"gravity\" must be [x, y]");
@@ -76,14 +88,13 @@ ScenePhysics::Record& ScenePhysics::ensure(ObjectRef o) {
   const Handle h = o.handle();
   if (h.index >= records_.size()) records_.resize(h.index + 1);
   Record& r = records_[h.index];
-  r = Record{};
+  if (r.body) release(r);  // left by an earlier object of this slot
   r.object = h;
   const ObjectData& d = scene().object_or_throw(h);
   const WorldTransform wt = scene().world_transform(h);
   r.position = wt.position.xy();
   r.rotation = wt.rotation;
   r.scale = {wt.scale.x, wt.scale.y};
-  r.z = wt.position.z;
   r.layer = d.layer;
   phys::BodySettings bs;
   bs.kind = phys::BodyKind::fixed;
@@ -175,6 +186,11 @@ void ScenePhysics::reshape(const Collider2D& c) {
   if (const phys::ShapeId shape = PhysicsAccess::shape(c)) world_.set_geometry(shape, geometry(c));
 }
 
+bool ScenePhysics::moved(Vec2 p, float rotation, const Record& r) {
+  return std::abs(p.x - r.position.x) > position_tolerance || std::abs(p.y - r.position.y) > position_tolerance ||
+         std::abs(rotation - r.rotation) > rotation_tolerance;
+}
+
 void ScenePhysics::sync_from_objects() {
   World& w = scene();
   for (std::size_t i = 0; i < live_.size(); ++i) {
@@ -187,8 +203,7 @@ void ScenePhysics::sync_from_objects() {
     }
     const WorldTransform wt = w.world_transform(r.object);
     const Vec2 p = wt.position.xy();
-    r.z = wt.position.z;
-    if (!(p == r.position) || wt.rotation != r.rotation) {
+    if (moved(p, wt.rotation, r)) {
       r.position = p;
       r.rotation = wt.rotation;
       world_.set_pose(r.body, to_phys(p), wt.rotation / degrees_per_radian);
@@ -214,14 +229,28 @@ void ScenePhysics::write_back() {
   for (const phys::World::Moved& m : moved_) {
     Record* r = record(unpack(m.owner));
     if (r == nullptr) continue;
+    ObjectData* d = w.object(r->object);
+    if (d == nullptr) continue;
+    const Vec2 p{m.pose.position.x, m.pose.position.y};
     const float degrees = m.pose.angle * degrees_per_radian;
-    w.set_world_position(r->object, {m.pose.position.x, m.pose.position.y, r->z});
-    w.set_world_rotation(r->object, degrees);
-    // Keep what the object now says, rounding and all, so that the next
-    // step does not take it for a move made by code.
-    const WorldTransform wt = w.world_transform(r->object);
-    r->position = wt.position.xy();
-    r->rotation = wt.rotation;
+    // Straight into the local transform: one walk up the parents, not one per
+    // component of the pose.
+    if (w.object(d->parent) == nullptr) {
+      d->local_position = {p.x, p.y, d->local_position.z};
+      d->local_rotation = degrees;
+    } else {
+      const WorldTransform pw = w.world_transform(d->parent);
+      const float a = -pw.rotation / degrees_per_radian;
+      const float c = std::cos(a);
+      const float s = std::sin(a);
+      const Vec2 rel{p.x - pw.position.x, p.y - pw.position.y};
+      const Vec2 back{rel.x * c - rel.y * s, rel.x * s + rel.y * c};
+      d->local_position = {pw.scale.x != 0.0f ? back.x / pw.scale.x : 0.0f,
+                           pw.scale.y != 0.0f ? back.y / pw.scale.y : 0.0f, d->local_position.z};
+      d->local_rotation = degrees - pw.rotation;
+    }
+    r->position = p;
+    r->rotation = degrees;
   }
 }
 
@@ -239,9 +268,15 @@ void ScenePhysics::convert(std::vector<PhysicsEvent>& events) {
   for (const phys::TriggerEvent& t : step_events_.triggers) {
     PhysicsEvent e;
     switch (t.phase) {
-      case phys::TriggerPhase::enter: e.kind = PhysicsEvent::Kind::trigger_enter; break;
-      case phys::TriggerPhase::stay: e.kind = PhysicsEvent::Kind::trigger_stay; break;
-      case phys::TriggerPhase::leave: e.kind = PhysicsEvent::Kind::trigger_exit; break;
+      case phys::TriggerPhase::enter:
+        e.kind = PhysicsEvent::Kind::trigger_enter;
+        break;
+      case phys::TriggerPhase::stay:
+        e.kind = PhysicsEvent::Kind::trigger_stay;
+        break;
+      case phys::TriggerPhase::leave:
+        e.kind = PhysicsEvent::Kind::trigger_exit;
+        break;
     }
     e.a = ObjectRef(unpack(t.trigger_body_owner));
     e.b = ObjectRef(unpack(t.other_body_owner));

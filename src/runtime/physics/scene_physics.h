@@ -3,9 +3,8 @@
 #pragma once
 
 #include <cstdint>
-#include <vector>
-
 #include <nlohmann/json_fwd.hpp>
+#include <vector>
 
 #include "platform/physics.h"
 #include "runtime/physics/world.h"
@@ -76,10 +75,10 @@ class ScenePhysics final : public PhysicsWorld {
     Vec2 position;
     float rotation = 0.0f;
     Vec2 scale{1.0f, 1.0f};
-    float z = 0.0f;
     int layer = 0;
   };
 
+  static bool moved(Vec2 p, float rotation, const Record& r);
   Record* record(Handle object);
   Record& ensure(ObjectRef o);
   void release(Record& r);
