@@ -95,7 +95,7 @@ int wait_for(pid_t pid) {
     return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
 
-// Pixels of the lower third of a picture that are not sky: balls lying there.
+// Pixels of the lower part of a picture that are not sky: balls lying there.
 int filled_low(const fs::path& png) {
     SDL_Surface* raw = IMG_Load(png.c_str());
     if (!raw) return -1;
@@ -103,7 +103,7 @@ int filled_low(const fs::path& png) {
     SDL_FreeSurface(raw);
     if (!s) return -1;
     int n = 0;
-    for (int y = s->h * 2 / 3; y < s->h * 9 / 10; ++y) {
+    for (int y = s->h * 6 / 10; y < s->h * 97 / 100; ++y) {
         const auto* row = static_cast<const Uint8*>(s->pixels) + y * s->pitch;
         for (int x = s->w / 10; x < s->w * 9 / 10; ++x) {
             const Uint8* p = row + 4 * x;
@@ -123,8 +123,14 @@ TEST(WindowSmoke, DragAndReleaseInARealWindowAndABallFalls) {
     if (!on_path("Xvfb") || !on_path("xdotool")) GTEST_SKIP() << "Xvfb and xdotool are needed (scripts/setup installs them)";
     const fs::path dir = fs::temp_directory_path() / ("tumbrelix-smoke-" + std::to_string(getpid()));
     fs::create_directories(dir);
-    // The loading scene, then the runtime's demo scene as build index 1.
-    const std::string project = fs::path(TUMBRELIX_SOURCE_DATA) / "shell" / "project.json";
+    // The game's own project once it is in data/ (the loading scene, then the game),
+    // until then the loading scene in front of the runtime's demo scene.
+    const fs::path game_project = fs::path(TUMBRELIX_SOURCE_DATA) / "project.json";
+    const bool with_game = fs::exists(game_project);
+    const std::string project = with_game ? game_project.string() : (fs::path(TUMBRELIX_SOURCE_DATA) / "shell" / "project.json").string();
+    // In the game the waiting ball hangs at the drop point, (0, 8) in the world: with the
+    // camera's 15 units of half-height that is 224 pixels down a 960-pixel window.
+    const std::string grab = with_game ? "270 224" : "270 180";
 
     // The first frame of the demo, drawn headless: where the balls start.
     const fs::path start = dir / "start.png";
@@ -141,7 +147,8 @@ TEST(WindowSmoke, DragAndReleaseInARealWindowAndABallFalls) {
     // Find the window, then drag across it and let go, as a player would.
     const std::string env = "DISPLAY=" + display.name() + " ";
     const std::string drag = env + "xdotool search --sync --name Tumbrelix > " + (dir / "wid").string() + " 2>/dev/null && " + env +
-                             "xdotool mousemove --window $(head -n1 " + (dir / "wid").string() + ") 270 180 mousedown 1 sleep 0.1 mousemove_relative 20 0 sleep 0.1 mousemove_relative 40 0 sleep 0.1 mouseup 1";
+                             "xdotool sleep 0.8 mousemove --window $(head -n1 " + (dir / "wid").string() + ") " + grab +
+                             " mousedown 1 sleep 0.1 mousemove_relative 20 0 sleep 0.1 mousemove_relative 40 0 sleep 0.1 mouseup 1";
     const int dragged = std::system(drag.c_str());
     EXPECT_EQ(dragged, 0) << "xdotool could not reach the window";
     ASSERT_EQ(wait_for(game), 0) << "the window run failed";
@@ -152,7 +159,8 @@ TEST(WindowSmoke, DragAndReleaseInARealWindowAndABallFalls) {
     ASSERT_GE(before, 0);
     ASSERT_GE(after, 0);
     std::printf("filled pixels in the lower part: %d at the start, %d at the end\n", before, after);
-    // The balls have come down into the lower part of the picture.
-    EXPECT_GT(after, before + 2000) << "before " << before << ", after " << after;
+    // The balls have come down into the lower part of the picture: in the demo all of
+    // them, in the game the one that was dragged and let go.
+    EXPECT_GT(after, before + (with_game ? 300 : 2000)) << "before " << before << ", after " << after;
     fs::remove_all(dir);
 }
