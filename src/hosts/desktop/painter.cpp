@@ -44,7 +44,10 @@ void Painter::paint(const Frame& frame, const Viewport& vp) {
     SDL_RenderSetClipRect(r_, nullptr);
     SDL_SetRenderDrawBlendMode(r_, SDL_BLENDMODE_NONE);
     SDL_SetRenderDrawColor(r_, byte(ui.letterbox.r), byte(ui.letterbox.g), byte(ui.letterbox.b), 255);
-    SDL_RenderClear(r_);
+    // The sky covers the viewport; only bars around it need clearing.
+    int out_w = 0, out_h = 0;
+    SDL_GetRendererOutputSize(r_, &out_w, &out_h);
+    if (!frame.draw_background || vp.x > 0 || vp.y > 0 || vp.w < out_w || vp.h < out_h) SDL_RenderClear(r_);
     if (vp.w <= 0 || vp.h <= 0) return;
     const SDL_Rect clip{vp.x, vp.y, vp.w, vp.h};
     SDL_RenderSetClipRect(r_, &clip);
