@@ -309,7 +309,9 @@ void Painter::paint_text(const std::string& text, float font_px, Rgba color, boo
     float fit = font_px;
     if (w > 0.0f && static_cast<float>(tw) > w) fit = font_px * w / static_cast<float>(tw);
     const int fpx = std::max(4, static_cast<int>(std::lround(fit)));
-    const Rgba shadow = sprites_.art().ui.text_shadow;
+    // Light text gets a dark edge, dark text a light one.
+    const float luma = 0.3f * color.r + 0.59f * color.g + 0.11f * color.b;
+    const Rgba shadow = luma >= 0.5f ? sprites_.art().ui.text_shadow : Rgba{1, 1, 1, 0.55f};
     const TextTexture* t = text_.get(r_, text, fpx, color, shadow, std::max(1, fpx / 14), bold);
     if (!t) return;
     float dx = x + (w - static_cast<float>(t->w)) / 2.0f;
@@ -356,7 +358,12 @@ void Painter::paint_ui(const UiItem& item, const Viewport& vp) {
                     if (sp) t = sp->texture;
                 }
             }
-            if (!t) t = sprites_.round_rect(Rgba{1, 1, 1, 1}, Rgba{0.9f, 0.9f, 0.93f, 1}, iw, ih, std::max(2, std::min(iw, ih) / 4));
+            if (!t) {
+                // A plain block: softly rounded, square where it spans the whole canvas.
+                const bool full = item.w >= canvas_width - 0.5f;
+                const int radius = full ? 0 : std::clamp(std::min(iw, ih) / 5, 2, static_cast<int>(36.0f * vp.scale) + 2);
+                t = sprites_.round_rect(Rgba{1, 1, 1, 1}, Rgba{0.93f, 0.93f, 0.95f, 1}, iw, ih, radius);
+            }
             if (!t) return;
             tint(t, item.color, item.alpha);
             if (item.fill < 1.0f) {

@@ -511,15 +511,15 @@ void RuntimeStage::collect_ads(Frame& out) {
         UiItem strip;
         strip.kind = UiKind::image;
         strip.x = 0;
-        strip.y = top ? 0.0f : canvas_height - 150.0f;
+        strip.y = top ? 0.0f : canvas_height - 110.0f;
         strip.w = canvas_width;
-        strip.h = 150;
+        strip.h = 110;
         strip.color = {0.08f, 0.1f, 0.2f, 0.92f};
         out.ui.push_back(strip);
         UiItem badge;
         badge.kind = UiKind::image;
         badge.x = 30;
-        badge.y = strip.y + 45;
+        badge.y = strip.y + 25;
         badge.w = 90;
         badge.h = 60;
         badge.color = {1.0f, 0.8f, 0.25f, 1};
@@ -538,10 +538,10 @@ void RuntimeStage::collect_ads(Frame& out) {
         line.kind = UiKind::text;
         line.text = "New ball skins are waiting in the store!";
         line.x = 150;
-        line.y = strip.y + 20;
+        line.y = strip.y + 10;
         line.w = 900;
-        line.h = 110;
-        line.font_px = 40;
+        line.h = 90;
+        line.font_px = 36;
         line.align = TextAlign::left;
         line.color = look.text;
         out.ui.push_back(line);
@@ -573,9 +573,9 @@ void RuntimeStage::collect_ads(Frame& out) {
         UiItem t;
         t.kind = UiKind::text;
         t.text = std::move(s);
-        t.x = 140;
+        t.x = 190;
         t.y = y;
-        t.w = 800;
+        t.w = 700;
         t.h = px * 1.6f;
         t.font_px = px;
         t.color = color;
@@ -585,14 +585,16 @@ void RuntimeStage::collect_ads(Frame& out) {
         out.ui.push_back(t);
     };
     const Rgba ink{0.2f, 0.25f, 0.45f, 1};
-    text(rewarded ? "Watch to earn your reward" : "A word from Tumbrelix", 330, 56, ink);
+    text(rewarded ? "Watch to earn your reward" : "A word from Tumbrelix", 400, 56, ink);
     // A row of the game's balls as the "advertisement".
+    float row_x = 145.0f;  // five balls of 110 .. 174 pixels, 20 apart: 790 across, centred
     for (int i = 0; i < 5; ++i) {
         UiItem b;
         b.kind = UiKind::image;
         b.sprite = "balls/" + std::to_string((i * 3 + 1) % ball_skin_count) + "/" + std::to_string(2 + 2 * i);
-        b.w = b.h = 120.0f + 20.0f * static_cast<float>(i);
-        b.x = 140.0f + 170.0f * static_cast<float>(i) - 10.0f * static_cast<float>(i);
+        b.w = b.h = 110.0f + 16.0f * static_cast<float>(i);
+        b.x = row_x;
+        row_x += b.w + 20.0f;
         b.y = 760.0f - b.h / 2.0f;
         b.pivot_x = card.pivot_x;
         b.pivot_y = card.pivot_y;
@@ -616,6 +618,20 @@ void RuntimeStage::collect_ads(Frame& out) {
         bar.pivot_y = card.pivot_y;
         bar.scale = card.scale;
         out.ui.push_back(bar);
+    }
+    if (!rewarded) {
+        UiItem play;
+        play.kind = UiKind::button;
+        play.x = 240;
+        play.y = 1200;
+        play.w = 600;
+        play.h = 150;
+        play.text = "PLAY MORE";
+        play.font_px = 60;
+        play.pivot_x = card.pivot_x;
+        play.pivot_y = card.pivot_y;
+        play.scale = card.scale;
+        out.ui.push_back(play);
     }
     if (!timed || timed->can_close(*overlay)) {
         const CanvasRect r = ad_close_rect();
