@@ -12,6 +12,7 @@
 #include <stdexcept>
 #include <vector>
 
+#include "hosts/desktop/art.h"
 #include "hosts/desktop/art_data.h"
 #include "hosts/desktop/painter.h"
 #include "hosts/desktop/sound.h"
@@ -223,6 +224,11 @@ int run_window(const DesktopOptions& opts, const std::function<std::unique_ptr<S
         text.open(find_font(art_dir, art->font_file), find_font(art_dir, art->font_file_plain));
         SpriteCache sprites(win.renderer(), *art, text);
         Painter painter(win.renderer(), sprites, text);
+        // The window's icon: the game's biggest ball.
+        if (SDL_Surface* icon = paint_ball(art->skins[0], ladder_count - 1, 30).to_surface()) {
+            SDL_SetWindowIcon(win.window(), icon);
+            SDL_FreeSurface(icon);
+        }
         SoundBank sound;
         if (!sound.open() && !opts.quiet) std::fprintf(stderr, "tumbrelix: no audio device; playing silent\n");
 
