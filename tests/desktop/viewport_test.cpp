@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "hosts/desktop/desktop.h"
 #include "hosts/desktop/viewport.h"
 
 using namespace tx::desktop;
@@ -64,4 +65,22 @@ TEST(Viewport, HighDensityWindowPointsScaleToDrawablePixels) {
     const Point c = drawable_to_canvas(fit_canvas(1080, 1920), d);
     EXPECT_FLOAT_EQ(c.x, 540.0f);
     EXPECT_FLOAT_EQ(c.y, 960.0f);
+}
+
+TEST(Viewport, WindowSizeFlagTakesTwoSaneSizesOnly) {
+    struct Case {
+        const char* text;
+        bool ok;
+        int w, h;
+    };
+    const Case cases[] = {{"540x960", true, 540, 960}, {"1080x1920", true, 1080, 1920}, {"12x5", false, 0, 0}, {"540x", false, 0, 0},
+                          {"x960", false, 0, 0},       {"540*960", false, 0, 0},       {"540x960x2", false, 0, 0}, {"99999x960", false, 0, 0}};
+    for (const Case& c : cases) {
+        int w = 0, h = 0;
+        EXPECT_EQ(parse_window_size(c.text, w, h), c.ok) << c.text;
+        if (c.ok) {
+            EXPECT_EQ(w, c.w);
+            EXPECT_EQ(h, c.h);
+        }
+    }
 }
