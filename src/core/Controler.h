@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <string>
 
+#include "core/Ball_Ladder.h"
 #include "core/Global_Vars.h"
 #include "platform/scene.h"
 
@@ -57,8 +58,11 @@ class Controler : public tx::Component {
   static void Barrier_Advance();
   // One step up the ladder for the four candidates.
   static void Spawn_Window_Up();
-  // The next-ball pick for a drawn index 0..3, without the spawn.
-  void Pick(int index);
+  // Spawn_setVALUES and SpawnSERIES_VALUES from the window.
+  static void Refresh_Window();
+  // The ladder point of candidate 0..3; a position past the ladder keeps
+  // previous_series.
+  static Ball_Ladder::Point Candidate(int index, int previous_series);
 
   // Power-up stock and arming (defined with the power-ups).
   static void PUP_Count_Displays();

@@ -111,5 +111,9 @@ class Global_Vars : public tx::Component {
   // The object group of a level skin 0..6; null for any other skin.
   static std::vector<tx::ObjectRef>* port_Type(int skin);
 
+  // Start-up: finds the scene objects by tag and loads the templates. A
+  // missing tag or template stops the scene with one message naming them all.
   void awake() override;
+
+  static void Register();
 };
