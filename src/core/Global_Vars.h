@@ -16,7 +16,7 @@ namespace tx {
 class Text;
 class Slider;
 class LineRenderer;
-class ParticleSystem;
+class ParticleEffect;
 class Camera;
 }  // namespace tx
 
@@ -96,7 +96,7 @@ class Global_Vars : public tx::Component {
   static inline tx::Ref<tx::Text> level_Display_Text;
 
   // [0] merge burst, [1] wheel reward, [2] level-up.
-  static inline std::vector<tx::Ref<tx::ParticleSystem>> particles;
+  static inline std::vector<tx::Ref<tx::ParticleEffect>> particles;
   static inline tx::ObjectRef audio_merge_obj;
   static inline tx::ObjectRef audio_colosion_obj;
   static inline tx::ObjectRef Hand_Ctrl;
