@@ -11,8 +11,8 @@ class ScaleTween : public tx::Component {
   static constexpr float Duration = 0.25f;
   static constexpr float Open_Delay = 0.1f;
 
-  tx::Ease inType = tx::Ease::Linear;
-  tx::Ease outType = tx::Ease::Linear;
+  tx::Ease inType = tx::Ease::linear;
+  tx::Ease outType = tx::Ease::linear;
 
   void fields(tx::Fields& f) override;
   // A panel pops open the first time it is shown, even if no caller asks.
