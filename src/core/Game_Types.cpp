@@ -5,13 +5,13 @@
 #include "play/Spawn_Fn.h"
 #include "play/Touch_Fn.h"
 #include "play/collision_Fn.h"
-#include "progression/Level_Movement_Fn.h"
+#include "progression/Progression_Types.h"
 
 void register_core_play_types() {
   Global_Vars::Register();
   Spawn_Fn::Register();
   Controler::Register();
-  Level_Movement_Fn::Register();
+  register_progression_types();  // the board advance, game over and delayed buttons
   Touch_Fn::Register();
   Triger_Fn::Register();
   Line_Renderer::Register();
