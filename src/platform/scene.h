@@ -84,6 +84,7 @@ class Ref {
 };
 
 // A scene object. Also its transform: position, rotation and scale live here.
+// Setters are const: they change the scene, not the handle.
 class ObjectRef {
  public:
   ObjectRef() = default;
@@ -92,21 +93,21 @@ class ObjectRef {
   friend bool operator==(ObjectRef, ObjectRef) = default;
 
   const std::string& name() const;
-  void set_name(std::string_view name);
+  void set_name(std::string_view name) const;
   const std::string& tag() const;
-  void set_tag(std::string_view tag);
+  void set_tag(std::string_view tag) const;
   int layer() const;                     // physics layer index 0..31
   const std::string& layer_name() const;
-  void set_layer(int layer);
+  void set_layer(int layer) const;
 
   bool active_self() const;
   bool active_in_hierarchy() const;
   // Hiding an object stops the routines of every component below it.
-  void set_active(bool active);
+  void set_active(bool active) const;
 
   ObjectRef parent() const;  // null handle at the root
   // keep_world: the object keeps its world position, rotation and scale.
-  void set_parent(ObjectRef parent, bool keep_world = true);
+  void set_parent(ObjectRef parent, bool keep_world = true) const;
   std::vector<ObjectRef> children() const;  // in sibling order
   int child_count() const;
   ObjectRef child(int i) const;
@@ -115,18 +116,20 @@ class ObjectRef {
   // Transform. Rotation is about z, in degrees; world scale is the product of
   // the local scales up the parent chain.
   Vec3 position() const;
-  void set_position(Vec3 p);
+  void set_position(Vec3 p) const;
   Vec3 local_position() const;
-  void set_local_position(Vec3 p);
+  void set_local_position(Vec3 p) const;
   float rotation() const;
-  void set_rotation(float degrees);
+  void set_rotation(float degrees) const;
   float local_rotation() const;
-  void set_local_rotation(float degrees);
+  void set_local_rotation(float degrees) const;
   Vec3 local_scale() const;
-  void set_local_scale(Vec3 s);
+  void set_local_scale(Vec3 s) const;
   Vec3 world_scale() const;
 
   // Components. get/get_in_children return a null Ref when there is none.
+  // get_in_children searches the object itself first, then below it by depth,
+  // passing over inactive children unless include_inactive.
   template <class T> Ref<T> add() const;
   template <class T> Ref<T> get() const;
   template <class T> Ref<T> get_in_children(bool include_inactive = false) const;
@@ -255,6 +258,17 @@ class Component {
 
 // ---------------------------------------------------------------- scene data
 
+// An operation named in scene data, as buttons call them: "show" or "hide"
+// on the target object itself, or "Type.Operation" on its component of that
+// registered type, with an optional integer argument.
+struct Operation {
+  ObjectRef target;
+  std::string name;
+  std::optional<int> arg;
+};
+// Calls it; does nothing when the target is dead or lacks the component.
+void invoke(const Operation& op);
+
 struct LayerMask {
   std::uint32_t bits = 0;
   bool contains(int layer) const { return layer >= 0 && layer < 32 && (bits >> layer) & 1u; }
@@ -286,6 +300,8 @@ class Fields {
   virtual void field(std::string_view name, std::vector<Vec3>& v) = 0;
   virtual void field(std::string_view name, std::vector<ObjectRef>& v) = 0;
   virtual void field(std::string_view name, std::vector<TemplateRef>& v) = 0;
+  // Written as [{"object": name, "op": "Type.Operation" | "show" | "hide", "arg": n}].
+  virtual void field(std::string_view name, std::vector<Operation>& v) = 0;
 
   template <class T> void field(std::string_view name, Ref<T>& v);
   template <class T> void field(std::string_view name, std::vector<Ref<T>>& v);

@@ -1,0 +1,286 @@
+#include "runtime/engine.h"
+
+#include <algorithm>
+#include <chrono>
+#include <ctime>
+#include <fstream>
+#include <set>
+
+#include "platform/time.h"
+#include "runtime/clock.h"
+#include "runtime/physics/scene_physics.h"
+#include "runtime/tween_runner.h"
+#include "runtime/types.h"
+
+namespace tx::rt {
+
+using nlohmann::json;
+namespace fs = std::filesystem;
+
+namespace {
+
+PhysicsBackend& backend() {
+  static PhysicsBackend b;
+  return b;
+}
+
+json read_json(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  if (!in) throw DataError(file.string() + ": cannot be read");
+  try {
+    return json::parse(in);
+  } catch (const json::parse_error& e) {
+    // nlohmann's message carries the line and column; keep only that part.
+    std::string what = e.what();
+    if (const std::size_t at = what.find("at line"); at != std::string::npos) what = what.substr(at);
+    throw DataError(file.string() + ": malformed JSON " + what);
+  }
+}
+
+void check_keys(const json& j, const std::set<std::string>& keys, const std::string& where) {
+  for (const auto& [key, value] : j.items())
+    if (!keys.contains(key)) throw DataError(where + ": unknown key '" + key + "'");
+}
+
+std::int64_t local_wall_clock() {
+  // 100 ns ticks from 0001-01-01 to 1970-01-01.
+  constexpr std::int64_t unix_epoch = 621'355'968'000'000'000;
+  const auto now = std::chrono::system_clock::now();
+  const std::time_t secs = std::chrono::system_clock::to_time_t(now);
+  std::tm local{};
+  localtime_r(&secs, &local);
+  const auto since = std::chrono::duration_cast<std::chrono::nanoseconds>(now.time_since_epoch()).count();
+  return unix_epoch + since / 100 + static_cast<std::int64_t>(local.tm_gmtoff) * ticks_per_second;
+}
+
+}  // namespace
+
+Clock& clock() {
+  static Clock c{.wall_clock = local_wall_clock};
+  return c;
+}
+
+void install_physics(PhysicsBackend b) {
+  backend() = b;
+  if (b.register_types) b.register_types();
+}
+
+PhysicsWorld* physics_world() { return engine().physics_world_ptr(); }
+
+void Input::set_touches(std::vector<Touch> touches) {
+  touches_ = std::move(touches);
+  if (!touches_.empty()) pointer_ = touches_.back().position;
+}
+
+Engine& engine() {
+  static Engine e;
+  return e;
+}
+
+// Box2D physics unless a test installs a stand-in.
+Engine::Engine() {
+  register_builtin_types();
+  if (!backend().make_world) install_physics(box2d_physics());
+}
+
+// No hooks at exit: statics they might use may already be gone. Hosts call
+// shutdown() to take the scene out of play in good order.
+Engine::~Engine() = default;
+
+void Engine::shutdown() { close_scene(); }
+
+World& Engine::world() {
+  if (!world_) throw std::logic_error("no scene is running");
+  return *world_;
+}
+
+void Engine::set_project(Project p) {
+  close_scene();
+  project_ = std::move(p);
+  templates_.clear();
+}
+
+void Engine::load_project(const fs::path& file) {
+  const json j = read_json(file);
+  const std::string where = file.string();
+  if (!j.is_object()) throw DataError(where + ": expected an object");
+  check_keys(j, {"scenes", "layers", "templates", "physics", "fixed_dt", "max_physics_steps"}, where);
+  Project p;
+  p.root = file.parent_path();
+  p.layers = {"Default"};
+  try {
+    if (j.contains("layers")) p.layers = j.at("layers").get<std::vector<std::string>>();
+    if (p.layers.size() > 32) throw DataError(where + ": layers: at most 32");
+    for (const std::string& s : j.value("scenes", std::vector<std::string>{})) p.scenes.push_back(p.root / s);
+    if (j.contains("physics")) p.physics = j.at("physics");
+    const double fixed_dt = j.value("fixed_dt", static_cast<double>(p.fixed_dt));
+    const std::int64_t max_steps = j.value("max_physics_steps", std::int64_t{p.max_physics_steps});
+    if (!(fixed_dt > 0.0) || fixed_dt > 1.0 || max_steps < 1 || max_steps > 1000)
+      throw DataError(where + ": fixed_dt must be above 0 and at most 1, max_physics_steps 1 to 1000");
+    p.fixed_dt = static_cast<float>(fixed_dt);
+    p.max_physics_steps = static_cast<int>(max_steps);
+  } catch (const json::exception&) {
+    throw DataError(where + ": scenes, layers and templates are lists of texts; fixed_dt and max_physics_steps numbers");
+  }
+  if (!p.physics.is_object()) throw DataError(where + ": physics: expected an object");
+  set_project(p);
+  // Template files: listed files, or every .json below a listed folder, sorted.
+  std::vector<fs::path> files;
+  if (j.contains("templates")) {
+    if (!j["templates"].is_array()) throw DataError(where + ": templates: expected a list");
+    for (const json& t : j["templates"]) {
+      if (!t.is_string()) throw DataError(where + ": templates: expected a list of texts");
+      const fs::path at = p.root / t.get<std::string>();
+      std::error_code ec;
+      if (fs::is_directory(at, ec)) {
+        std::vector<fs::path> found;
+        for (const auto& e : fs::recursive_directory_iterator(at, ec))
+          if (e.is_regular_file() && e.path().extension() == ".json") found.push_back(e.path());
+        std::sort(found.begin(), found.end());
+        files.insert(files.end(), found.begin(), found.end());
+      } else {
+        files.push_back(at);
+      }
+    }
+  }
+  for (const fs::path& f : files) templates_.add_file(read_json(f), f.string());
+}
+
+void Engine::start_scene(int build_index) {
+  if (build_index < 0 || static_cast<std::size_t>(build_index) >= project_.scenes.size())
+    throw DataError("no scene with build index " + std::to_string(build_index) + " (the project has " +
+                    std::to_string(project_.scenes.size()) + ")");
+  const fs::path& file = project_.scenes[static_cast<std::size_t>(build_index)];
+  build_scene(read_json(file), file.string(), build_index);
+}
+
+void Engine::start_scene_file(const fs::path& file) { build_scene(read_json(file), file.string(), -1); }
+
+void Engine::start_scene_json(const json& scene, const std::string& source) { build_scene(scene, source, -1); }
+
+void Engine::close_scene() {
+  if (world_) world_->teardown();
+  world_.reset();
+  physics_.reset();
+  tweens().clear();
+  events_.clear();
+  pending_.reset();
+  accumulator_ = 0.0;
+}
+
+void Engine::build_scene(const json& scene, const std::string& source, int index) {
+  if (!scene.is_object()) throw DataError(source + ": expected an object with \"objects\"");
+  check_keys(scene, {"objects", "fixed_dt"}, source);
+  float fixed_dt = project_.fixed_dt;
+  if (scene.contains("fixed_dt")) {
+    if (!scene["fixed_dt"].is_number() || !(scene["fixed_dt"].get<double>() > 0.0) || scene["fixed_dt"].get<double>() > 1.0)
+      throw DataError(source + ": fixed_dt: expected a number above 0 and at most 1");
+    fixed_dt = static_cast<float>(scene["fixed_dt"].get<double>());
+  }
+  const Blueprint b = parse_objects(scene.value("objects", json::array()), source);
+  // Build aside, so a fault leaves the running scene as it was.
+  auto fresh = std::make_unique<World>();
+  const std::vector<ObjectRef> roots = build(*fresh, b, templates_);
+
+  close_scene();
+  clock().fixed_dt = fixed_dt;
+  if (backend().make_world) physics_ = backend().make_world(project_.physics);
+  world_ = std::move(fresh);
+  scene_index_ = index;
+  // Every start-up routine of the scene now; the start routines come with the first frame.
+  for (ObjectRef r : roots)
+    if (world_->object(r.handle())) world_->wake(r);
+}
+
+std::shared_ptr<Engine::PendingLoad> Engine::request_scene(int build_index) {
+  if (build_index < 0 || static_cast<std::size_t>(build_index) >= project_.scenes.size())
+    throw DataError("no scene with build index " + std::to_string(build_index));
+  pending_ = std::make_shared<PendingLoad>();
+  pending_->index = build_index;
+  pending_->requested_frame = clock().frame;
+  return pending_;
+}
+
+void Engine::physics_step() {
+  Clock& c = clock();
+  struct InPhysics {
+    Clock& c;
+    explicit InPhysics(Clock& cl) : c(cl) { c.in_physics = true; }
+    ~InPhysics() { c.in_physics = false; }
+  } guard(c);
+  world_->fixed_update_all();
+  events_.clear();
+  if (physics_) physics_->step(c.fixed_dt, events_);
+  // Handlers may make and destroy objects and even run queries that sync the
+  // world: walk a list of our own that nothing they do can touch.
+  const std::vector<PhysicsEvent> events = std::move(events_);
+  events_.clear();
+  for (const PhysicsEvent& e : events) {
+    if (e.kind == PhysicsEvent::Kind::collision_enter || e.kind == PhysicsEvent::Kind::trigger_enter) ++contacts_;
+    world_->deliver(e);
+  }
+}
+
+void Engine::frame(double dt) {
+  if (!world_) throw std::logic_error("no scene is running");
+  Clock& c = clock();
+  ++c.frame;
+  c.time += dt;
+  c.frame_dt = static_cast<float>(dt);
+
+  world_->start_pending();
+  accumulator_ += dt;
+  int steps = 0;
+  while (accumulator_ + wait_tolerance >= c.fixed_dt) {
+    if (steps == project_.max_physics_steps) {
+      accumulator_ = 0.0;  // too far behind: drop the backlog rather than spiral
+      break;
+    }
+    accumulator_ -= c.fixed_dt;
+    physics_step();
+    ++steps;
+  }
+  steps_last_frame_ = steps;
+  world_->start_pending();
+  world_->update_all();
+  tweens().step(dt);
+  world_->run_routines();
+  world_->end_of_frame();
+
+  if (pending_ && pending_->requested_frame < c.frame) {
+    const std::shared_ptr<PendingLoad> load = pending_;
+    start_scene(load->index);
+    load->done = true;
+  }
+}
+
+void Engine::focus(bool focused) {
+  if (world_) world_->focus(focused);
+}
+
+void Engine::pause(bool paused) {
+  if (world_) world_->pause(paused);
+}
+
+}  // namespace tx::rt
+
+// ------------------------------------------------------------------ tx:: time
+
+namespace tx {
+
+float delta_time() {
+  const rt::Clock& c = rt::clock();
+  return c.in_physics ? c.fixed_dt : c.frame_dt;
+}
+float fixed_delta_time() { return rt::clock().fixed_dt; }
+double time_since_start() { return rt::clock().time; }
+std::int64_t frame_count() { return rt::clock().frame; }
+void set_target_frame_rate(int fps) { rt::clock().target_frame_rate = fps; }
+int target_frame_rate() { return rt::clock().target_frame_rate; }
+std::int64_t wall_clock_ticks() { return rt::clock().wall_clock(); }
+
+std::span<const Touch> touches() { return rt::engine().input().touches(); }
+int touch_count() { return static_cast<int>(rt::engine().input().touches().size()); }
+Vec2 pointer_position() { return rt::engine().input().pointer(); }
+
+}  // namespace tx

@@ -1,0 +1,127 @@
+// The runtime as a host drives it: a project of scenes and templates, the
+// running scene, and the frame loop.
+//
+//   tx::rt::Engine& e = tx::rt::engine();
+//   e.load_project("data/project.json");   // throws DataError
+//   e.start_scene(0);
+//   while (!e.quit_requested()) { e.input().set_touches(...); e.frame(1.0 / 60); }
+#pragma once
+
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/input.h"
+#include "platform/scenes.h"
+#include "runtime/physics_world.h"
+#include "runtime/templates.h"
+#include "runtime/world.h"
+
+namespace tx::scenes {
+struct Loading::State {
+  int index = -1;
+  std::int64_t requested_frame = 0;
+  bool done = false;
+};
+}  // namespace tx::scenes
+
+namespace tx::rt {
+
+// One clear line: the file, the item, what is wrong.
+class DataError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// Touches and pointer of the current frame, in reference-canvas pixels.
+class Input {
+ public:
+  // The host's touches for the coming frame (deltas already worked out).
+  void set_touches(std::vector<Touch> touches);
+  void set_pointer(Vec2 p) { pointer_ = p; }
+  const std::vector<Touch>& touches() const { return touches_; }
+  Vec2 pointer() const { return pointer_; }
+
+ private:
+  std::vector<Touch> touches_;
+  Vec2 pointer_;
+};
+
+struct Project {
+  std::filesystem::path root;          // folder the project file lives in
+  std::vector<std::filesystem::path> scenes;  // by build index
+  std::vector<std::string> layers{"Default"};  // by layer index
+  nlohmann::json physics = nlohmann::json::object();
+  float fixed_dt = 0.02f;
+  int max_physics_steps = 8;           // per frame; older time is dropped
+};
+
+class Engine {
+ public:
+  Engine();
+  ~Engine();
+  Engine(const Engine&) = delete;
+  Engine& operator=(const Engine&) = delete;
+
+  // Reads the project file and the template files it names.
+  void load_project(const std::filesystem::path& file);
+  // A project built in code (tests): layers and templates given directly.
+  void set_project(Project p);
+  const Project& project() const { return project_; }
+  Templates& templates() { return templates_; }
+
+  // Replaces the running scene now: builds it, runs every start-up routine.
+  void start_scene(int build_index);
+  void start_scene_file(const std::filesystem::path& file);
+  void start_scene_json(const nlohmann::json& scene, const std::string& source);
+  int scene_index() const { return scene_index_; }
+
+  // Asks for a scene switch; it happens at the end of the next frame.
+  using PendingLoad = scenes::Loading::State;
+  std::shared_ptr<PendingLoad> request_scene(int build_index);
+
+  // One frame of dt seconds: start routines, physics steps and their events,
+  // frame steps, tweens, stepped routines, then the frame's destructions.
+  void frame(double dt);
+  int physics_steps_last_frame() const { return steps_last_frame_; }
+  // First contacts and trigger enters delivered since the run began.
+  std::int64_t contacts_delivered() const { return contacts_; }
+
+  void focus(bool focused);
+  void pause(bool paused);
+  // Takes the running scene out of play (on_disable, on_destroy) and frees it.
+  void shutdown();
+  void request_quit() { quit_ = true; }
+  bool quit_requested() const { return quit_; }
+
+  World& world();
+  bool has_world() const { return world_ != nullptr; }
+  PhysicsWorld* physics_world_ptr() { return physics_.get(); }
+  Input& input() { return input_; }
+
+ private:
+  void build_scene(const nlohmann::json& scene, const std::string& source, int index);
+  void close_scene();
+  void physics_step();
+
+  Project project_;
+  Templates templates_;
+  Input input_;
+  std::unique_ptr<PhysicsWorld> physics_;
+  std::unique_ptr<World> world_;
+  std::vector<PhysicsEvent> events_;
+  std::shared_ptr<PendingLoad> pending_;
+  double accumulator_ = 0.0;
+  int steps_last_frame_ = 0;
+  std::int64_t contacts_ = 0;
+  int scene_index_ = -1;
+  bool quit_ = false;
+};
+
+Engine& engine();
+
+}  // namespace tx::rt

@@ -1,0 +1,630 @@
+#include "runtime/templates.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <set>
+
+#include "runtime/engine.h"
+#include "runtime/raw_fields.h"
+#include "runtime/types.h"
+#include "runtime/world.h"
+
+namespace tx::rt {
+
+using nlohmann::json;
+
+namespace {
+
+[[noreturn]] void fail(const std::string& where, const std::string& what) { throw DataError(where + ": " + what); }
+
+std::string q(std::string_view s) { return "'" + std::string(s) + "'"; }
+
+float number(const json& v, const std::string& where) {
+  if (!v.is_number()) fail(where, "expected a number");
+  // Out of float's range the conversion would be undefined: refuse it here.
+  const double d = v.get<double>();
+  if (!std::isfinite(d) || std::abs(d) > std::numeric_limits<float>::max()) fail(where, "number out of range");
+  return static_cast<float>(d);
+}
+
+Vec3 vec3(const json& v, const std::string& where) {
+  if (!v.is_array() || v.size() < 2 || v.size() > 3) fail(where, "expected [x, y] or [x, y, z]");
+  return {number(v[0], where), number(v[1], where), v.size() == 3 ? number(v[2], where) : 0.0f};
+}
+
+const std::string& text(const json& v, const std::string& where) {
+  if (!v.is_string()) fail(where, "expected a text");
+  return v.get_ref<const std::string&>();
+}
+
+// ------------------------------------------------------------------ parsing
+
+void parse_object(const json& j, const std::string& source, int parent, const std::string& parent_label,
+                  Blueprint& out) {
+  const std::string where0 = source + ": object";
+  if (!j.is_object()) fail(where0, "expected an object");
+  ObjectPlan plan;
+  plan.parent = parent;
+  if (j.contains("template")) plan.template_path = text(j["template"], where0 + " template");
+  if (j.contains("name"))
+    plan.name = text(j["name"], where0 + " name");
+  else if (!plan.template_path.empty())
+    plan.name = plan.template_path.substr(plan.template_path.rfind('/') + 1);
+  else
+    fail(where0, "has no name");
+  plan.label = parent_label.empty() ? plan.name : parent_label + "/" + plan.name;
+  const std::string where = source + ": object " + q(plan.label);
+
+  static const std::set<std::string> keys{"name", "tag", "layer", "active", "position", "rotation",
+                                          "scale", "parent", "children", "components", "template"};
+  for (const auto& [key, value] : j.items())
+    if (!keys.contains(key)) fail(where, "unknown key " + q(key));
+
+  if (j.contains("tag")) plan.tag = text(j["tag"], where + ": tag");
+  if (j.contains("layer")) {
+    const std::string& name = text(j["layer"], where + ": layer");
+    const int layer = layer_index(name);
+    if (layer < 0) fail(where, "unknown layer " + q(name));
+    plan.layer = layer;
+  }
+  if (j.contains("active")) {
+    if (!j["active"].is_boolean()) fail(where + ": active", "expected true or false");
+    plan.active = j["active"].get<bool>();
+  }
+  if (j.contains("position")) plan.position = vec3(j["position"], where + ": position");
+  if (j.contains("rotation")) plan.rotation = number(j["rotation"], where + ": rotation");
+  if (j.contains("scale")) plan.scale = vec3(j["scale"], where + ": scale");
+  if (plan.scale && !j["scale"].is_null() && j["scale"].size() == 2) plan.scale->z = 1.0f;
+  if (j.contains("parent")) {
+    if (parent >= 0) fail(where, "has both a parent and an enclosing object");
+    const std::string& name = text(j["parent"], where + ": parent");
+    int found = -1;
+    for (std::size_t i = 0; i < out.objects.size(); ++i)
+      if (out.objects[i].label == name || (out.objects[i].name == name && found < 0)) found = static_cast<int>(i);
+    if (found < 0) fail(where, "parent " + q(name) + " is not an earlier object of the file");
+    plan.parent = found;
+  }
+  if (j.contains("components")) {
+    if (!plan.template_path.empty()) fail(where, "a template instance takes no components");
+    const json& comps = j["components"];
+    if (!comps.is_array()) fail(where + ": components", "expected a list");
+    for (const json& c : comps) {
+      if (!c.is_object() || !c.contains("type") || !c["type"].is_string())
+        fail(where, "a component without a \"type\"");
+      const std::string& type = c["type"].get_ref<const std::string&>();
+      ComponentPlan cs;
+      cs.type = find_type(type);
+      if (!cs.type) fail(where, "unknown component type " + q(type));
+      for (const auto& [key, value] : c.items()) {
+        if (key == "type") continue;
+        if (key == "enabled") {
+          if (!value.is_boolean()) fail(where + ": component " + q(type) + ": enabled", "expected true or false");
+          cs.enabled = value.get<bool>();
+          continue;
+        }
+        cs.fields[key] = value;
+      }
+      plan.components.push_back(std::move(cs));
+    }
+  }
+  const std::string label = plan.label;
+  const int index = static_cast<int>(out.objects.size());
+  const json* children = j.contains("children") ? &j["children"] : nullptr;
+  out.objects.push_back(std::move(plan));
+  if (children) {
+    if (!children->is_array()) fail(where + ": children", "expected a list");
+    for (const json& c : *children) parse_object(c, source, index, label, out);
+  }
+}
+
+// ------------------------------------------------------------------ binding
+
+// The objects a file's references can name: those it built.
+class Scope {
+ public:
+  Scope(World& w, std::string source) : w_(w), source_(std::move(source)) {}
+  void add(ObjectRef o, const ObjectPlan& plan) { objects_.push_back({o, plan.label}); }
+  World& world() { return w_; }
+  const std::string& source() const { return source_; }
+
+  // By path from the file's top ("Canvas/Panel"), or by a name that only one
+  // object of the file has. Children of template instances count too.
+  std::optional<ObjectRef> resolve(std::string_view name) {
+    const auto unique = [&](auto&& matches) -> std::optional<ObjectRef> {
+      std::optional<ObjectRef> found;
+      for (const auto& [o, label] : objects_) {
+        if (!matches(o, label)) continue;
+        if (found) throw DataError("ambiguous");
+        found = o;
+      }
+      return found;
+    };
+    if (auto o = unique([&](ObjectRef, const std::string& label) { return label == name; })) return o;
+    if (auto o = unique([&](ObjectRef x, const std::string&) { return w_.object(x.handle())->name == name; })) return o;
+    // A path into a template instance: the instance's label, then its children.
+    for (const auto& [o, label] : objects_) {
+      if (!name.starts_with(label + "/")) continue;
+      ObjectRef at = o;
+      std::string_view rest = name.substr(label.size() + 1);
+      while (!rest.empty() && w_.object(at.handle())) {
+        const std::size_t slash = rest.find('/');
+        const std::string_view part = rest.substr(0, slash);
+        rest = slash == std::string_view::npos ? std::string_view() : rest.substr(slash + 1);
+        ObjectRef next;
+        for (Handle k : w_.object(at.handle())->children)
+          if (w_.object(k)->name == part) next = ObjectRef(k);
+        at = next;
+      }
+      if (w_.object(at.handle())) return at;
+    }
+    return std::nullopt;
+  }
+
+ private:
+  World& w_;
+  std::string source_;
+  std::vector<std::pair<ObjectRef, std::string>> objects_;
+};
+
+class JsonFields final : public Fields, public RawFields {
+ public:
+  JsonFields(const json& data, Scope& scope, Templates& templates, std::string where)
+      : data_(data), scope_(scope), templates_(templates), where_(std::move(where)) {}
+
+  const json* raw(std::string_view name) override { return take(name); }
+  [[noreturn]] void reject(std::string_view name, const std::string& what) const override { bad(name, what); }
+
+  void check_all_used() const {
+    for (const auto& [key, value] : data_.items())
+      if (!used_.contains(key)) fail(where_, "unknown field " + q(key));
+  }
+
+  void field(std::string_view name, bool& v) override {
+    if (const json* j = take(name)) {
+      if (!j->is_boolean()) bad(name, "expected true or false");
+      v = j->get<bool>();
+    }
+  }
+  void field(std::string_view name, int& v) override {
+    if (const json* j = take(name)) v = integer(*j, name);
+  }
+  void field(std::string_view name, float& v) override {
+    if (const json* j = take(name)) v = number(*j, at(name));
+  }
+  void field(std::string_view name, std::string& v) override {
+    if (const json* j = take(name)) v = text(*j, at(name));
+  }
+  void field(std::string_view name, Vec2& v) override {
+    if (const json* j = take(name)) {
+      if (!j->is_array() || j->size() != 2) bad(name, "expected [x, y]");
+      v = {number((*j)[0], at(name)), number((*j)[1], at(name))};
+    }
+  }
+  void field(std::string_view name, Vec3& v) override {
+    if (const json* j = take(name)) v = vec3(*j, at(name));
+  }
+  void field(std::string_view name, Color& v) override {
+    if (const json* j = take(name)) v = color(*j, name);
+  }
+  void field(std::string_view name, LayerMask& v) override {
+    if (const json* j = take(name)) {
+      if (j->is_number_unsigned() && j->get<std::uint64_t>() <= UINT32_MAX) {
+        v.bits = j->get<std::uint32_t>();
+        return;
+      }
+      if (!j->is_array()) bad(name, "expected a list of layer names");
+      v.bits = 0;
+      for (const json& e : *j) {
+        const int layer = layer_index(text(e, at(name)));
+        if (layer < 0) bad(name, "unknown layer " + q(e.get<std::string>()));
+        v.bits |= 1u << layer;
+      }
+    }
+  }
+  void field(std::string_view name, ObjectRef& v) override {
+    if (const json* j = take(name)) v = object(*j, name);
+  }
+  void field(std::string_view name, TemplateRef& v) override {
+    if (const json* j = take(name)) v = templ(*j, name);
+  }
+  void field(std::string_view name, std::vector<int>& v) override { list(name, v, [&](const json& e) { return integer(e, name); }); }
+  void field(std::string_view name, std::vector<float>& v) override { list(name, v, [&](const json& e) { return number(e, at(name)); }); }
+  void field(std::string_view name, std::vector<std::string>& v) override { list(name, v, [&](const json& e) { return text(e, at(name)); }); }
+  void field(std::string_view name, std::vector<Vec3>& v) override { list(name, v, [&](const json& e) { return vec3(e, at(name)); }); }
+  void field(std::string_view name, std::vector<ObjectRef>& v) override { list(name, v, [&](const json& e) { return object(e, name); }); }
+  void field(std::string_view name, std::vector<TemplateRef>& v) override { list(name, v, [&](const json& e) { return templ(e, name); }); }
+  void field(std::string_view name, std::vector<Operation>& v) override {
+    list(name, v, [&](const json& e) { return operation(e, name); });
+  }
+
+ protected:
+  void component_field(std::string_view name, Handle& v, IsA is_a, std::type_index type) override {
+    if (const json* j = take(name)) v = component(*j, name, is_a, type);
+  }
+  void component_list_field(std::string_view name, std::vector<Handle>& v, IsA is_a, std::type_index type) override {
+    list(name, v, [&](const json& e) { return component(e, name, is_a, type); });
+  }
+  void choice_field(std::string_view name, std::size_t& index, std::span<const std::string_view> names) override {
+    const json* j = take(name);
+    if (!j) return;
+    const std::string& s = text(*j, at(name));
+    for (std::size_t i = 0; i < names.size(); ++i)
+      if (names[i] == s) {
+        index = i;
+        return;
+      }
+    std::string options;
+    for (std::string_view n : names) options += (options.empty() ? "" : ", ") + std::string(n);
+    bad(name, q(s) + " is not one of " + options);
+  }
+
+ private:
+  std::string at(std::string_view name) const { return where_ + ": field " + q(name); }
+  [[noreturn]] void bad(std::string_view name, const std::string& what) const { fail(at(name), what); }
+
+  const json* take(std::string_view name) {
+    const auto it = data_.find(name);
+    if (it == data_.end()) return nullptr;
+    used_.insert(std::string(name));
+    return &*it;
+  }
+
+  template <class T, class Fn>
+  void list(std::string_view name, std::vector<T>& v, Fn&& each) {
+    const json* j = take(name);
+    if (!j) return;
+    if (!j->is_array()) bad(name, "expected a list");
+    v.clear();
+    for (const json& e : *j) v.push_back(each(e));
+  }
+
+  int integer(const json& j, std::string_view name) const {
+    if (!j.is_number_integer()) bad(name, "expected a whole number");
+    if (j.is_number_unsigned() ? j.get<std::uint64_t>() > std::numeric_limits<int>::max()
+                               : j.get<std::int64_t>() < std::numeric_limits<int>::min() ||
+                                     j.get<std::int64_t>() > std::numeric_limits<int>::max())
+      bad(name, "whole number out of range");
+    return j.get<int>();
+  }
+
+  Color color(const json& j, std::string_view name) const {
+    if (j.is_string()) {
+      const std::string& s = j.get_ref<const std::string&>();
+      if ((s.size() == 7 || s.size() == 9) && s[0] == '#' &&
+          s.find_first_not_of("0123456789abcdefABCDEF", 1) == std::string::npos) {
+        const auto byte = [&](std::size_t i) { return static_cast<float>(std::stoi(s.substr(i, 2), nullptr, 16)) / 255.0f; };
+        return {byte(1), byte(3), byte(5), s.size() == 9 ? byte(7) : 1.0f};
+      }
+      bad(name, "expected \"#rrggbb\", \"#rrggbbaa\" or [r, g, b, a]");
+    }
+    if (!j.is_array() || j.size() < 3 || j.size() > 4) bad(name, "expected \"#rrggbb\", \"#rrggbbaa\" or [r, g, b, a]");
+    return {number(j[0], at(name)), number(j[1], at(name)), number(j[2], at(name)),
+            j.size() == 4 ? number(j[3], at(name)) : 1.0f};
+  }
+
+  ObjectRef object(const json& j, std::string_view name) {
+    if (j.is_null()) return {};
+    const std::string& s = text(j, at(name));
+    std::optional<ObjectRef> o;
+    try {
+      o = scope_.resolve(s);
+    } catch (const DataError&) {
+      bad(name, "several objects are named " + q(s) + "; give a path");
+    }
+    if (!o) bad(name, "no object named " + q(s));
+    return *o;
+  }
+
+  TemplateRef templ(const json& j, std::string_view name) {
+    if (j.is_null()) return {};
+    const std::string& s = text(j, at(name));
+    const TemplateRef t = templates_.find(s);
+    if (!alive_template(t)) bad(name, "no template at " + q(s));
+    return t;
+  }
+  bool alive_template(TemplateRef t) const { return templates_.valid(t); }
+
+  Handle component(const json& j, std::string_view name, IsA is_a, std::type_index type) {
+    if (j.is_null()) return {};
+    ObjectRef o;
+    const detail::TypeInfo* wanted = nullptr;
+    if (j.is_object()) {
+      if (!j.contains("object")) bad(name, "a component reference needs an \"object\"");
+      o = object(j["object"], name);
+      if (j.contains("component")) {
+        const std::string& tn = text(j["component"], at(name));
+        wanted = find_type(tn);
+        if (!wanted) bad(name, "unknown component type " + q(tn));
+      }
+    } else {
+      o = object(j, name);
+    }
+    World& w = scope_.world();
+    for (Handle c : w.object(o.handle())->components) {
+      const ComponentData* cd = w.component(c);
+      const Component& comp = *cd->component;
+      if (wanted && std::type_index(typeid(comp)) != wanted->type) continue;
+      if (is_a(comp)) return c;
+    }
+    const detail::TypeInfo* t = find_type(type);
+    bad(name, "object " + q(w.object(o.handle())->name) + " has no " +
+                  (wanted ? wanted->name : t ? t->name : std::string("component of the right type")));
+  }
+
+  Operation operation(const json& j, std::string_view name) {
+    if (!j.is_object() || !j.contains("object") || !j.contains("op"))
+      bad(name, "an operation is {\"object\": ..., \"op\": ..., \"arg\": n}");
+    Operation op;
+    op.target = object(j["object"], name);
+    op.name = text(j["op"], at(name));
+    if (j.contains("arg")) op.arg = integer(j["arg"], name);
+    for (const auto& [key, value] : j.items())
+      if (key != "object" && key != "op" && key != "arg") bad(name, "unknown key " + q(key));
+    if (op.name == "show" || op.name == "hide") {
+      if (op.arg) bad(name, q(op.name) + " takes no argument");
+      return op;
+    }
+    const std::size_t dot = op.name.find('.');
+    if (dot == std::string::npos) bad(name, "operation " + q(op.name) + " is neither show, hide nor Type.Operation");
+    const std::string type = op.name.substr(0, dot);
+    const std::string opname = op.name.substr(dot + 1);
+    const detail::TypeInfo* t = find_type(type);
+    if (!t) bad(name, "unknown component type " + q(type));
+    bool named = false;
+    bool matches = false;
+    for (const auto& o : t->ops)
+      if (o.name == opname) {
+        named = true;
+        matches = matches || o.takes_int == op.arg.has_value();
+      }
+    if (!named) bad(name, type + " has no operation " + q(opname));
+    if (!matches) bad(name, op.name + (op.arg ? " takes no argument" : " needs an integer \"arg\""));
+    World& w = scope_.world();
+    bool has = false;
+    for (Handle c : w.object(op.target.handle())->components) {
+      const Component& comp = *w.component(c)->component;
+      has = has || std::type_index(typeid(comp)) == t->type;
+    }
+    if (!has) bad(name, "object " + q(w.object(op.target.handle())->name) + " has no " + type);
+    return op;
+  }
+
+  const json& data_;
+  Scope& scope_;
+  Templates& templates_;
+  std::string where_;
+  std::set<std::string> used_;
+};
+
+// ------------------------------------------------------------------ families
+
+std::string scalar_text(const json& v) { return v.is_string() ? v.get<std::string>() : v.dump(); }
+
+using Row = std::vector<std::pair<std::string, const json*>>;  // table name, row
+
+const json* lookup(const Row& row, std::string_view key, json& index_holder, const std::vector<std::size_t>& indices) {
+  const std::size_t dot = key.find('.');
+  const std::string_view table = key.substr(0, dot);
+  for (std::size_t t = 0; t < row.size(); ++t) {
+    if (row[t].first != table) continue;
+    if (dot == std::string_view::npos) return row[t].second;
+    const std::string_view field = key.substr(dot + 1);
+    if (field == "#") {
+      index_holder = indices[t];
+      return &index_holder;
+    }
+    const json& r = *row[t].second;
+    if (!r.is_object()) return nullptr;
+    const auto it = r.find(field);
+    return it == r.end() ? nullptr : &*it;
+  }
+  return nullptr;
+}
+
+json substitute(const json& j, const Row& row, const std::vector<std::size_t>& indices, const std::string& where) {
+  if (j.is_object()) {
+    json out = json::object();
+    for (const auto& [k, v] : j.items()) out[k] = substitute(v, row, indices, where);
+    return out;
+  }
+  if (j.is_array()) {
+    json out = json::array();
+    for (const json& v : j) out.push_back(substitute(v, row, indices, where));
+    return out;
+  }
+  if (!j.is_string()) return j;
+  const std::string& s = j.get_ref<const std::string&>();
+  json holder;
+  // A whole-string placeholder keeps the value's type.
+  if (s.starts_with("${") && s.ends_with("}") && s.find("${", 2) == std::string::npos) {
+    const std::string key = s.substr(2, s.size() - 3);
+    const json* v = lookup(row, key, holder, indices);
+    if (!v) fail(where, "unknown placeholder " + q(s));
+    return *v;
+  }
+  std::string out;
+  std::size_t pos = 0;
+  while (true) {
+    const std::size_t open = s.find("${", pos);
+    if (open == std::string::npos) break;
+    const std::size_t close = s.find('}', open);
+    if (close == std::string::npos) fail(where, "unclosed placeholder in " + q(s));
+    const std::string key = s.substr(open + 2, close - open - 2);
+    const json* v = lookup(row, key, holder, indices);
+    if (!v) fail(where, "unknown placeholder " + q("${" + key + "}"));
+    out += s.substr(pos, open - pos) + scalar_text(*v);
+    pos = close + 1;
+  }
+  return out + s.substr(pos);
+}
+
+}  // namespace
+
+// ------------------------------------------------------------------ public
+
+Blueprint parse_objects(const json& objects, const std::string& source) {
+  Blueprint b;
+  b.source = source;
+  if (!objects.is_array()) fail(source, "\"objects\" must be a list");
+  for (const json& o : objects) parse_object(o, source, -1, "", b);
+  return b;
+}
+
+std::vector<ObjectRef> build(World& w, const Blueprint& b, Templates& templates) {
+  Scope scope(w, b.source);
+  std::vector<ObjectRef> made;
+  std::vector<ObjectRef> roots;
+  made.reserve(b.objects.size());
+  // Objects and components first, so that every reference can find its target.
+  for (const ObjectPlan& plan : b.objects) {
+    ObjectRef o;
+    if (!plan.template_path.empty()) {
+      const TemplateRef t = templates.find(plan.template_path);
+      if (!templates.valid(t)) fail(b.source + ": object " + q(plan.label), "no template at " + q(plan.template_path));
+      o = templates.build(w, t);
+      w.object(o.handle())->name = plan.name;
+    } else {
+      o = w.create_object(plan.name);
+    }
+    ObjectData& d = *w.object(o.handle());
+    if (plan.tag) d.tag = *plan.tag;
+    if (plan.layer) d.layer = *plan.layer;
+    d.active_self = plan.active;
+    if (plan.position) d.local_position = *plan.position;
+    if (plan.rotation) d.local_rotation = *plan.rotation;
+    if (plan.scale) d.local_scale = *plan.scale;
+    if (plan.parent >= 0) {
+      const Handle p = made[static_cast<std::size_t>(plan.parent)].handle();
+      d.parent = p;
+      w.object(p)->children.push_back(o.handle());
+    } else {
+      roots.push_back(o);
+    }
+    for (const ComponentPlan& cs : plan.components) {
+      std::unique_ptr<Component> c = cs.type->make();
+      SceneAccess::set_enabled_flag(*c, cs.enabled);
+      w.add_component(o, std::move(c), cs.type);
+    }
+    made.push_back(o);
+    scope.add(o, plan);
+  }
+  for (std::size_t i = 0; i < b.objects.size(); ++i) {
+    const ObjectPlan& plan = b.objects[i];
+    if (!plan.template_path.empty()) continue;
+    const std::vector<Handle>& comps = w.object(made[i].handle())->components;
+    for (std::size_t k = 0; k < plan.components.size(); ++k) {
+      const ComponentPlan& cs = plan.components[k];
+      JsonFields f(cs.fields, scope, templates,
+                   b.source + ": object " + q(plan.label) + ": component " + q(cs.type->name));
+      w.component(comps[k])->component->fields(f);
+      f.check_all_used();
+    }
+  }
+  return roots;
+}
+
+void Templates::clear() {
+  entries_.clear();
+  by_path_.clear();
+}
+
+void Templates::add_file(const json& doc, const std::string& source) {
+  if (!doc.is_object()) fail(source, "expected an object with \"templates\" and/or \"families\"");
+  for (const auto& [key, value] : doc.items())
+    if (key != "templates" && key != "families") fail(source, "unknown key " + q(key));
+  const auto add = [&](std::string path, json object, const std::string& where) {
+    if (by_path_.contains(path)) fail(where, "template " + q(path) + " is defined twice");
+    by_path_[path] = static_cast<std::uint32_t>(entries_.size());
+    entries_.push_back({std::move(path), std::move(object), source, std::nullopt, false});
+  };
+  if (doc.contains("templates")) {
+    if (!doc["templates"].is_array()) fail(source, "\"templates\" must be a list");
+    for (const json& t : doc["templates"]) {
+      if (!t.is_object() || !t.contains("path") || !t["path"].is_string() || !t.contains("object"))
+        fail(source, "a template is {\"path\": ..., \"object\": {...}}");
+      add(t["path"].get<std::string>(), t["object"], source + ": template " + q(t["path"].get<std::string>()));
+    }
+  }
+  if (doc.contains("families")) {
+    if (!doc["families"].is_array()) fail(source, "\"families\" must be a list");
+    for (const json& f : doc["families"]) {
+      if (!f.is_object() || !f.contains("family") || !f["family"].is_string() || !f.contains("object") ||
+          !f.contains("tables") || !f["tables"].is_object())
+        fail(source, "a family is {\"family\": path, \"tables\": {...}, \"object\": {...}}");
+      const std::string where = source + ": family " + q(f["family"].get<std::string>());
+      std::vector<std::pair<std::string, const json*>> tables;
+      for (const auto& [name, rows] : f["tables"].items()) {
+        if (!rows.is_array() || rows.empty()) fail(where, "table " + q(name) + " must be a non-empty list");
+        tables.emplace_back(name, &rows);
+      }
+      // Walk the cartesian product like an odometer, last table fastest.
+      std::vector<std::size_t> idx(tables.size(), 0);
+      while (true) {
+        Row row;
+        for (std::size_t t = 0; t < tables.size(); ++t) row.emplace_back(tables[t].first, &(*tables[t].second)[idx[t]]);
+        const json path = substitute(f["family"], row, idx, where);
+        add(path.get<std::string>(), substitute(f["object"], row, idx, where), where);
+        std::size_t t = tables.size();
+        while (t > 0 && ++idx[t - 1] == tables[t - 1].second->size()) idx[--t] = 0;
+        if (t == 0) break;
+      }
+    }
+  }
+}
+
+TemplateRef Templates::find(std::string_view path) {
+  const auto it = by_path_.find(std::string(path));
+  if (it == by_path_.end()) return {};
+  const TemplateRef t(Handle{it->second, 1});
+  // Checked on first use; a template that names itself is only a reference.
+  if (!entries_[it->second].checking) blueprint(t);
+  return t;
+}
+
+bool Templates::valid(TemplateRef t) const {
+  return t.handle().generation == 1 && t.handle().index < entries_.size();
+}
+
+const std::string& Templates::path(TemplateRef t) const {
+  if (!valid(t)) detail::throw_dead("template");
+  return entries_[t.handle().index].path;
+}
+
+std::vector<std::string> Templates::paths() const {
+  std::vector<std::string> out;
+  for (const Entry& e : entries_) out.push_back(e.path);
+  return out;
+}
+
+const Blueprint& Templates::blueprint(TemplateRef t) {
+  Entry& e = entries_[t.handle().index];
+  if (e.blueprint) return *e.blueprint;
+  if (e.checking) fail(e.source + ": template " + q(e.path), "contains an instance of itself");
+  e.checking = true;
+  struct Done {
+    bool& flag;
+    ~Done() { flag = false; }
+  } done{e.checking};
+  const std::string source = e.source + ": template " + q(e.path);
+  json object = e.object;
+  if (!object.is_object()) fail(source, "\"object\" must be an object");
+  if (!object.contains("name")) object["name"] = e.path.substr(e.path.rfind('/') + 1);
+  Blueprint b = parse_objects(json::array({object}), source);
+  // A dry build into a scratch world checks types, fields and references now
+  // rather than at the first instantiation in the middle of play.
+  {
+    World scratch;
+    rt::build(scratch, b, *this);
+  }
+  e.blueprint = std::move(b);
+  return *e.blueprint;
+}
+
+ObjectRef Templates::build(World& w, TemplateRef t) {
+  if (!valid(t)) detail::throw_dead("template");
+  const Blueprint& b = blueprint(t);
+  return rt::build(w, b, *this).front();
+}
+
+}  // namespace tx::rt

@@ -1,0 +1,94 @@
+// Scene and template data: JSON object lists turned into blueprints, and
+// blueprints built into a World.
+//
+// An object:   {"name", "tag", "layer", "active", "position", "rotation",
+//               "scale", "parent", "children": [...], "components": [...]}
+// or an instance of a template: {"template": "Balls/Type-0/2_Ball", "name",
+//               "position", "parent", "active", ...}.
+// A component: {"type": "Text", "enabled": true, <field>: <value>, ...}.
+//
+// Template files hold {"templates": [{"path", "object"}], "families": [...]}.
+// A family describes many templates at once: the cartesian product of its
+// tables, each row substituted into the path and the object:
+//   {"family": "Balls/Type-${skin.#}/${value.text}_Ball",
+//    "tables": {"skin": [{...}, ...], "value": [{"text": "2", ...}, ...]},
+//    "object": {"tag": "${value.text}", "scale": ["${value.size}", ...], ...}}
+// "${t.key}" is a field of the row of table t, "${t.#}" the row's index and
+// "${t}" a row that is a plain value. A string that is exactly one
+// placeholder takes the value's own type (a number stays a number).
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/scene.h"
+
+namespace tx::rt {
+
+class World;
+
+struct ComponentPlan {
+  const detail::TypeInfo* type = nullptr;
+  bool enabled = true;
+  nlohmann::json fields = nlohmann::json::object();
+};
+
+struct ObjectPlan {
+  std::string label;  // path of names within its file, for messages
+  std::string name;
+  std::optional<std::string> tag;
+  std::optional<int> layer;
+  bool active = true;
+  std::optional<Vec3> position;
+  std::optional<float> rotation;
+  std::optional<Vec3> scale;
+  int parent = -1;  // index into Blueprint::objects; parents come first
+  std::string template_path;  // an instance of this template when not empty
+  std::vector<ComponentPlan> components;
+};
+
+struct Blueprint {
+  std::string source;  // file (and template path) for messages
+  std::vector<ObjectPlan> objects;
+};
+
+// Reads an array of objects. Layers are looked up in the project's table.
+Blueprint parse_objects(const nlohmann::json& objects, const std::string& source);
+
+class Templates {
+ public:
+  void clear();
+  // Adds the templates and families of one template file.
+  void add_file(const nlohmann::json& doc, const std::string& source);
+  // Null when no template has the path. A template is checked on first
+  // lookup; a fault in it throws DataError.
+  TemplateRef find(std::string_view path);
+  bool valid(TemplateRef t) const;
+  const std::string& path(TemplateRef t) const;
+  std::vector<std::string> paths() const;
+  // Builds the template's objects (no lifecycle yet); returns its root.
+  ObjectRef build(World& w, TemplateRef t);
+
+ private:
+  struct Entry {
+    std::string path;
+    nlohmann::json object;
+    std::string source;
+    std::optional<Blueprint> blueprint;
+    bool checking = false;
+  };
+  const Blueprint& blueprint(TemplateRef t);
+  std::vector<Entry> entries_;
+  std::unordered_map<std::string, std::uint32_t> by_path_;
+};
+
+// Builds a blueprint into w and binds every field; returns the new roots in
+// order. Template instances are built with their own scope. No lifecycle runs.
+std::vector<ObjectRef> build(World& w, const Blueprint& b, Templates& templates);
+
+}  // namespace tx::rt
