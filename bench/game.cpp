@@ -28,7 +28,6 @@
 #include "play/Spawn_Fn.h"
 #include "play/collision_Fn.h"
 #include "runtime/engine.h"
-#include "runtime/physics/scene_physics.h"
 #include "shell/Meter_Save_Types.h"
 
 namespace {
@@ -105,7 +104,6 @@ void setup_engine() {
   if (done) return;
   done = true;
   work_dir();
-  tx::rt::install_physics(tx::rt::box2d_physics());
   register_core_play_types();
   register_meter_save_types();
   tx::rt::engine().load_project(std::filesystem::path(TUMBRELIX_DATA_DIR) / "project.json");

@@ -17,7 +17,6 @@
 #include "platform/render.h"
 #include "platform/ui.h"
 #include "runtime/engine.h"
-#include "runtime/physics/scene_physics.h"
 #include "shell/Meter_Save_Types.h"
 
 namespace game_test {
@@ -40,7 +39,6 @@ std::filesystem::path fresh_dir() {
 GameRun::GameRun() : dir(fresh_dir()) {
   ::setenv("XDG_DATA_HOME", (dir / "data").c_str(), 1);
   ::setenv("XDG_CONFIG_HOME", (dir / "config").c_str(), 1);
-  tx::rt::install_physics(tx::rt::box2d_physics());
   register_core_play_types();
   register_meter_save_types();
 }
