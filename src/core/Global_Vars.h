@@ -8,17 +8,10 @@
 #include <cstdint>
 #include <vector>
 
+#include "platform/camera.h"
+#include "platform/render.h"
 #include "platform/scene.h"
-
-// Component kinds of the runtime the context points at. Their full
-// declarations come with the ui and render headers.
-namespace tx {
-class Text;
-class Slider;
-class LineRenderer;
-class ParticleEffect;
-class Camera;
-}  // namespace tx
+#include "platform/ui.h"
 
 class Global_Vars : public tx::Component {
  public:
