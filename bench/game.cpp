@@ -212,6 +212,8 @@ struct BareWorld {
       md.I *= t.mass / md.mass;
       md.mass = t.mass;
       b->SetMassData(&md);
+      // Start as the game's body stands: a pile at rest sleeps island by island.
+      if (const auto rb = o.get<tx::Rigidbody2D>(); tx::alive(rb)) b->SetAwake(!rb->sleeping());
     }
   }
 
@@ -241,6 +243,7 @@ void BM_BareBox2DFrame150(benchmark::State& state) {
   fill_board();
   BareWorld bare(read_data());
   state.counters["bodies"] = bare.world.GetBodyCount();
+  state.counters["awake"] = awake_balls();
   for (auto _ : state) bare.step();
   int awake = 0;
   for (b2Body* b = bare.world.GetBodyList(); b; b = b->GetNext()) awake += b->GetType() == b2_dynamicBody && b->IsAwake();
