@@ -38,6 +38,8 @@ struct Step_Case {
   std::array<std::int32_t, 4> next_window;
   std::int32_t next_series;
 };
+void PrintTo(const Step_Case& c, std::ostream* os) { *os << c.name; }
+
 
 class GameAdvance : public Game, public ::testing::WithParamInterface<Step_Case> {};
 

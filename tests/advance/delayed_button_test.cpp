@@ -9,6 +9,8 @@ struct Timer_Case {
   const char* routine;
   bool game_over_panel;  // else the level reward panel
 };
+void PrintTo(const Timer_Case& c, std::ostream* os) { *os << c.routine; }
+
 
 class DelayedButton : public Board, public ::testing::WithParamInterface<Timer_Case> {
  protected:

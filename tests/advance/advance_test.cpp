@@ -24,6 +24,8 @@ struct Layout {
   bool opens_1;
   bool opens_2;
 };
+void PrintTo(const Layout& c, std::ostream* os) { *os << c.name; }
+
 
 class AdvanceLayout : public Board, public ::testing::WithParamInterface<Layout> {};
 

@@ -22,6 +22,8 @@ struct Count_Case {
   int balls;
   int frames_to_game_over;  // one physics step per frame
 };
+void PrintTo(const Count_Case& c, std::ostream* os) { *os << c.name; }
+
 
 class OverflowCount : public Board, public ::testing::WithParamInterface<Count_Case> {};
 
