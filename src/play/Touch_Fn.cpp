@@ -97,6 +97,7 @@ void Touch_Fn::update() {
 }
 
 void Triger_Fn::on_collision_enter(const tx::Contact& contact) {
+  if (!tx::alive(contact.other)) return;
   const std::string& other_layer = contact.other.layer_name();
   if (other_layer != "Balls" && other_layer != "Doors") return;
 

@@ -43,7 +43,7 @@ void collision_Fn::on_collision_enter(const tx::Contact& contact) {
   if (Global_Vars::UI_STATUS) return;
   const tx::ObjectRef self = object();
   const tx::ObjectRef other = contact.other;
-  if (other.tag() != self.tag()) return;
+  if (!tx::alive(other) || other.tag() != self.tag()) return;
 
   tx::haptics::play(tx::haptics::Pattern::soft_impact);
   Play_Sound(Global_Vars::audio_merge_obj);
