@@ -3,6 +3,7 @@
 // and the spawn window.
 #include "advance_fixture.h"
 #include "persistence/Save_Fn.h"
+#include "progression/Level_Fn.h"
 
 namespace advance_test {
 namespace {
@@ -129,6 +130,36 @@ TEST_F(Game, ANewGameDoesNotAdvanceOnTheOldGamesLastMerge) {
     ASSERT_FALSE(Global_Vars::UI_STATUS) << "an advance started at frame " << i;
   }
   EXPECT_EQ(Controler::Barrier_Limit, "256");
+}
+
+TEST_F(Game, ABallStuckAtTheOverflowLineEndsTheGameAndRetryStartsANewOne) {
+  Level_Fn::score = 90;
+  // A ball of the board held across the line, as the top of a pile would rest there.
+  const tx::ObjectRef line = GameOver_Fn::trans;
+  Spawn_Fn::Ball_Spwan(3, 0, line.position(), 2);
+  const tx::ObjectRef stuck = Spawn_Fn::Collision_Spwaned_Ball;
+  stuck.get<tx::Rigidbody2D>()->set_body_type(tx::BodyType::kinematic);
+
+  const tx::ObjectRef panel = Global_Vars::GameOver_Panel;
+  ASSERT_TRUE(Run_Until([&] { return panel.active_self(); }, 600)) << "no game over";
+  const tx::ObjectRef retry = panel.find_child("Retry");
+  ASSERT_TRUE(tx::alive(retry));
+  EXPECT_FALSE(retry.active_self());
+  ASSERT_TRUE(Run_Until([&] { return retry.active_self(); }, 200)) << "no retry button";
+  retry.get<tx::Button>()->press();
+
+  EXPECT_FALSE(panel.active_self());
+  EXPECT_FALSE(retry.active_self());
+  EXPECT_EQ(Level_Fn::score, 0);
+  EXPECT_EQ(Controler::Barrier_Limit, "256");
+  Frames(2);
+  EXPECT_FALSE(tx::alive(stuck));
+  EXPECT_TRUE(tx::alive(Spawn_Fn::Touch_Spwaned_Ball));
+  EXPECT_TRUE(tx::alive(Spawn_Fn::SPWANED_Lock_Ball));
+  // The old balls stay until the end of the frame after the press: one more
+  // stay may take its step off the fresh count.
+  EXPECT_GE(GameOver_Fn::timeremaining, 10.0f - 0.021f);
+  EXPECT_FALSE(panel.active_self());
 }
 
 }  // namespace
