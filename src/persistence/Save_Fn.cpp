@@ -169,22 +169,29 @@ void Save_Fn::New_Game() {
 // ---------------------------------------------------------------- save and load
 
 void Save_Fn::Save() {
-  _Pending = Make_Record();
+  // The purge is part of every save: other parts see the live list shortened at once.
+  purge_board_list();
+  _Dirty = true;
   Saves_Made += 1;
 }
 
 bool Save_Fn::Flush() {
-  if (!_Pending) return true;
+  if (!_Dirty) return true;
   if (_Path.empty()) return false;  // no save component in this scene: nothing to write to
+  return Write(Make_Record());
+}
+
+bool Save_Fn::Write(const Save_Game& save) {
   if (_Writes_Held) {
-    _Pending.reset();
+    _Dirty = false;
     return false;
   }
-  const std::vector<std::uint8_t> bytes = save_stream::write_save(*_Pending);
+  const std::vector<std::uint8_t> bytes = save_stream::write_save(save);
   // The files service writes beside the old file, flushes and renames over
-  // it, and says on the error stream when it cannot.
+  // it, and says on the error stream when it cannot. A failed write stays
+  // due and is tried again at the next frame.
   if (!tx::files::write_atomic(_Path, bytes)) return false;
-  _Pending.reset();
+  _Dirty = false;
   Files_Written += 1;
   return true;
 }
@@ -211,10 +218,11 @@ Save_Fn::File_State Save_Fn::Read_File(Save_Game& out) {
 }
 
 void Save_Fn::Load() {
-  // A save of this frame may still wait to be written: it is the newest state.
-  if (_Pending) {
-    const Save_Game newest = *_Pending;
-    Flush();
+  // A save of this frame may still wait to be written: the live state is newer
+  // than the file, so it is written now and applied as it stands.
+  if (_Dirty && !_Path.empty()) {
+    const Save_Game newest = Make_Record();
+    Write(newest);
     Apply_Record(newest);
     return;
   }
@@ -234,7 +242,9 @@ void Save_Fn::Load() {
 
 void Save_Fn::awake() {
   _Path = tx::files::data_dir() + std::string(File_Name);
-  // This run's load decides afresh whether the file may be written.
+  // This run starts from the file: nothing of an earlier run is due, and this
+  // run's load decides afresh whether the file may be written.
+  _Dirty = false;
   _Writes_Held = false;
 }
 
@@ -246,8 +256,6 @@ void Save_Fn::start() {
 }
 
 void Save_Fn::update() { Flush(); }
-
-void Save_Fn::on_destroy() { Flush(); }
 
 // A phone may end a paused application without warning.
 void Save_Fn::on_focus(bool focused) {

@@ -1,16 +1,16 @@
 // The save file: the whole board and the player's progress in one file,
 // "KELPSAV_V1_alpha_320.sgs" in the per-user data directory.
 //
-// Save() builds the record from the live state at once but writes the file
-// at most once a frame: the newest record waits in memory and the component's
-// next frame step (or its destruction, or the application losing focus)
-// writes it. Load() reads that newest record when one waits, so a save and a
-// load in the same frame agree. The file is replaced whole through a
-// temporary file, so a failed write leaves the previous save intact.
+// Save() purges the board list and marks the game as due for saving; the
+// component's next frame step (or the application losing focus) builds the
+// record from the live state and writes it, so the many saves of one frame
+// (every restored ball saves as it starts) cost one record and one write.
+// Load() while a save is due writes and applies the live state instead of
+// reading the older file. The file is replaced whole through a temporary
+// file, so a failed write leaves the previous save intact.
 #pragma once
 
 #include <cstdint>
-#include <optional>
 #include <string>
 #include <string_view>
 
@@ -38,10 +38,10 @@ class Save_Fn : public tx::Component {
   static void Apply_Record(const Save_Game& save);
   static void New_Game();
 
-  // Writes the waiting record now, if there is one. False if the write failed
-  // (the record then keeps waiting and the old file stays as it was).
+  // Writes the live state now if a save is due. False if the write failed
+  // (the save then stays due and the old file stays as it was).
   static bool Flush();
-  static bool Save_Pending() { return _Pending.has_value(); }
+  static bool Save_Pending() { return _Dirty; }
 
   // For reports: saves asked for, and files actually written.
   static inline std::int64_t Saves_Made = 0;
@@ -50,7 +50,6 @@ class Save_Fn : public tx::Component {
   void awake() override;
   void start() override;
   void update() override;
-  void on_destroy() override;
   void on_focus(bool focused) override;
   void on_pause(bool paused) override;
 
@@ -61,7 +60,9 @@ class Save_Fn : public tx::Component {
   enum class File_State { Missing, Read, Damaged };
   static File_State Read_File(Save_Game& out);
 
-  static inline std::optional<Save_Game> _Pending;
+  static bool Write(const Save_Game& save);
+
+  static inline bool _Dirty = false;
   // Set when an unreadable file could not be moved aside: nothing may then
   // overwrite it, so the game plays on without saving.
   static inline bool _Writes_Held = false;

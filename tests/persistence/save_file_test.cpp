@@ -155,16 +155,17 @@ TEST(SaveFile, DestroyedBallsAreSavedUntilTheFrameEndsAndThenPurged) {
 TEST(SaveFile, SavesOfOneFrameMakeOneWriteAndALoadSeesTheNewest) {
   Meter_Scene scene;
   scene.Start();
+  ASSERT_EQ(Read_Back(scene).score, 0);
   const auto written = Save_Fn::Files_Written;
+
   Level_Fn::score = 10;
   Save_Fn::Save();
   Level_Fn::score = 50;
   Save_Fn::Save();
-  Level_Fn::score = 0;
-  Save_Fn::Load();  // same frame: the newest save, not the file on disk
+  EXPECT_EQ(Save_Fn::Files_Written, written) << "nothing is written inside the frame";
+  Save_Fn::Load();  // same frame: the newest save, not the older file on disk
   EXPECT_EQ(Level_Fn::score, 50);
   EXPECT_EQ(Read_Back(scene).score, 50);
-
   EXPECT_EQ(Save_Fn::Files_Written - written, 1);
 
   Save_Fn::Save();
@@ -173,6 +174,8 @@ TEST(SaveFile, SavesOfOneFrameMakeOneWriteAndALoadSeesTheNewest) {
   scene.Frame();
   EXPECT_EQ(Save_Fn::Files_Written - written, 2);
   EXPECT_FALSE(Save_Fn::Save_Pending());
+  scene.Frame();
+  EXPECT_EQ(Save_Fn::Files_Written - written, 2) << "a frame without a save writes nothing";
 }
 
 TEST(SaveFile, ADamagedFileIsKeptAsideAndANewGameBegins) {
