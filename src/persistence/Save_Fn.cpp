@@ -110,7 +110,9 @@ void Save_Fn::Apply_Record(const Save_Game& s) {
   Controler::ANS = s.Barrier_Ans;
   Controler::SERIES_STAGE = s.Barrier_Series;
 
-  Global_Vars::Ball_SKIN_ID = s.Ball_skinID;
+  // A ball skin off the table would make every restored ball vanish at the next
+  // save; such a file gets the first skin instead.
+  Global_Vars::Ball_SKIN_ID = Global_Vars::ball_Type(s.Ball_skinID) != nullptr ? s.Ball_skinID : 0;
   Global_Vars::LEVEL_SKIN_ID = s.Level_skinID;
   Store_Fn::E_Currency_int.save_gold(s.goldcoins);
   Global_Vars::PowerUP_2X_Count = s.PUP_2x_Count;

@@ -225,7 +225,7 @@ TEST(SaveFile, AFailedWriteLeavesTheOldSaveWholeAndIsTriedAgain) {
   EXPECT_EQ(Read_Back(scene).score, 990);
 }
 
-TEST(SaveFile, CountsBeyondTheirListsRestoreOnlyWhatTheListsHold) {
+TEST(SaveFile, AHandMadeFileRestoresOnlyWhatItCanMake) {
   Meter_Scene scene;
   scene.Start();
   Save_Game s = Save_Fn::Make_Record();
@@ -233,12 +233,14 @@ TEST(SaveFile, CountsBeyondTheirListsRestoreOnlyWhatTheListsHold) {
   s.ballList_count = 9;  // more than the list; the id 11 entry names no template
   s.Ball_Lockslist = {{4}, {5}};
   s.ballLockList_count = 1;  // fewer: only the first counts
+  s.Ball_skinID = 40;        // no such skin: the balls come back in the first one
   scene.Write_Save_Bytes(save_stream::write_save(s));
 
   scene.Restart();
   ASSERT_EQ(Global_Vars::TotalBalls_Spwaned.size(), 2u);
   EXPECT_EQ(Global_Vars::TotalBalls_Spwaned[0].tag(), "8");
   EXPECT_EQ(Global_Vars::TotalBalls_Spwaned[1].tag(), "16");
+  EXPECT_EQ(Global_Vars::Ball_SKIN_ID, 0);
   EXPECT_EQ(Store_Fn::opened_locks_values_balls, (std::vector<std::int32_t>{4}));
 }
 
