@@ -289,8 +289,10 @@ void BM_StartEmpty(benchmark::State& state) {
 
 BENCHMARK(BM_GameFrame150)->Unit(benchmark::kMicrosecond)->Iterations(measured_frames)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(BM_BareBox2DFrame150)->Unit(benchmark::kMicrosecond)->Iterations(measured_frames)->Repetitions(5)->ReportAggregatesOnly(true);
-BENCHMARK(BM_StartFromSave150)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_StartEmpty)->Unit(benchmark::kMillisecond);
+// A start writes the save to disk; medians of repeated runs keep a slow disk
+// moment from deciding the ratio.
+BENCHMARK(BM_StartFromSave150)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_StartEmpty)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
 // Keeps each run's time per iteration so that main can print the ratios.
 class RatioReporter : public benchmark::ConsoleReporter {
