@@ -145,6 +145,8 @@ std::vector<Touch> Autoplay::play(float frame_dt) {
         series = c->this_ballSERIES;
       }
       target_x_ = choose_column(read_board(), id, series, waiting.world_scale().x);
+      if (careless_ > 0.0f && std::uniform_real_distribution<float>(0.0f, 1.0f)(slips_) < careless_)
+        target_x_ = std::uniform_real_distribution<float>(-drop_limit, drop_limit)(slips_);
       // Start the finger so that the whole drag stays on the canvas.
       const float speed = aim->_TouchSPEED > 0.0f ? aim->_TouchSPEED : frame_dt * 0.7f;
       const float travel_px = (target_x_ - waiting.position().x) / speed;

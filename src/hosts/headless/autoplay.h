@@ -10,6 +10,7 @@
 #pragma once
 
 #include <cstdint>
+#include <random>
 #include <vector>
 
 #include "platform/input.h"
@@ -36,6 +37,11 @@ std::vector<BoardBall> read_board();
 
 class Autoplay {
  public:
+  // careless: the share of drops that go to a column drawn at random, as a
+  // player's slips do; the draws come from the bot's own generator, so the
+  // game's random numbers are the same with and without them.
+  explicit Autoplay(float careless = 0.0f, std::uint32_t seed = 20251222u) : careless_(careless), slips_(seed) {}
+
   // Touches for the coming frame. frame_dt is the runner's fixed frame time.
   std::vector<Touch> next_touches(float frame_dt);
 
@@ -56,6 +62,8 @@ class Autoplay {
   int drag_frames_ = 0;
   int panel_wait_ = 0;
   int stuck_frames_ = 0;
+  float careless_ = 0.0f;
+  std::mt19937 slips_;
   std::int64_t drops_ = 0;
   std::int64_t panels_closed_ = 0;
 };
