@@ -21,7 +21,7 @@ constexpr float column_step = 0.2f;
 // Largest finger movement per frame, in canvas pixels: a quick but human drag.
 constexpr float max_drag_px = 60.0f;
 constexpr int max_drag_frames = 40;
-// Frames a panel stays up before the bot taps its button (the pop-open tween
+// Frames a panel button stays up before the bot presses it (the pop-open tween
 // takes 0.35 s).
 constexpr int panel_read_frames = 30;
 // Where the finger goes down: over the upper part of the frame, clear of the
