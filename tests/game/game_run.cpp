@@ -68,11 +68,11 @@ bool GameRun::run_until(const std::function<bool()>& done, int max_frames) {
   return done();
 }
 
-void GameRun::drop_at(float x) {
+void GameRun::drop_at(float x, bool finger_down) {
   const tx::ObjectRef ball = Spawn_Fn::Touch_Spwaned_Ball;
   if (!tx::alive(ball)) throw std::logic_error("drop_at: no waiting ball");
   tx::Vec2 finger{540.0f, 1250.0f};
-  frame({{.id = 1, .phase = tx::TouchPhase::began, .position = finger, .delta = {}}});
+  if (!finger_down) frame({{.id = 1, .phase = tx::TouchPhase::began, .position = finger, .delta = {}}});
   for (int i = 0; i < 40; ++i) {
     const float speed = ball.get<Touch_Fn>()->_TouchSPEED;
     const float gap = x - ball.position().x;

@@ -30,8 +30,9 @@ class GameRun {
   // Runs frames until done() holds; false if it never did within max_frames.
   bool run_until(const std::function<bool()>& done, int max_frames);
 
-  // Drags the waiting ball to x through the touch input and lets go.
-  void drop_at(float x);
+  // Drags the waiting ball to x through the touch input and lets go; with
+  // finger_down the finger is already on the screen from earlier frames.
+  void drop_at(float x, bool finger_down = false);
   // Presses the button on a control, as the runner's scripted presses do,
   // then runs a frame.
   void press(tx::ObjectRef control);

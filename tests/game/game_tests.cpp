@@ -13,6 +13,8 @@
 #include "game_run.h"
 #include "persistence/Save_Fn.h"
 #include "play/Spawn_Fn.h"
+#include "platform/input.h"
+#include "platform/render.h"
 #include "progression/Level_Fn.h"
 
 namespace {
@@ -98,7 +100,21 @@ TEST(GameDrop, ADroppedBallLandsOnTheFloorAndTheNextBallComes) {
   run.frame();
   const tx::ObjectRef first = Spawn_Fn::Touch_Spwaned_Ball;
 
-  run.drop_at(2.0f);
+  // While the finger drags, the aiming line runs from the ball down to the
+  // closed doors below it.
+  const tx::Vec2 finger{540.0f, 1250.0f};
+  run.frame({{.id = 1, .phase = tx::TouchPhase::began, .position = finger, .delta = {}}});
+  for (int i = 0; i < 3; ++i)
+    run.frame({{.id = 1, .phase = tx::TouchPhase::moved, .position = finger, .delta = {30.0f, 0.0f}}});
+  ASSERT_TRUE(Global_Vars::Projecting_line->enabled());
+  const auto& line = Global_Vars::Projecting_line->points;
+  EXPECT_NEAR(line[0].x, first.position().x, 1e-4);
+  EXPECT_NEAR(line[0].y, drop_point.y, 1e-4);
+  EXPECT_NEAR(line[1].y, floor_top, 0.01f);
+  EXPECT_GT(line[1].x, 0.0f) << "it follows the drag, one move behind";
+  EXPECT_LT(line[1].x, first.position().x);
+
+  run.drop_at(2.0f, /*finger_down=*/true);
   EXPECT_FALSE(Global_Vars::Touch_STATUS);
   EXPECT_NEAR(first.position().x, 2.0f, 0.02f);
   ASSERT_TRUE(run.run_until([&] { return Spawn_Fn::Touch_Spwaned_Ball != first && tx::alive(Spawn_Fn::Touch_Spwaned_Ball); }, 300))
