@@ -14,6 +14,7 @@
 #include "play/Touch_Fn.h"
 #include "play/collision_Fn.h"
 #include "platform/files.h"
+#include "platform/random.h"
 #include "platform/render.h"
 #include "platform/ui.h"
 #include "runtime/engine.h"
@@ -44,6 +45,7 @@ GameRun::GameRun() : dir(fresh_dir()) {
 }
 
 void GameRun::start() {
+  tx::random::seed(20251222u);  // the same balls in every run
   tx::rt::Engine& e = tx::rt::engine();
   if (e.project().scenes.empty()) e.load_project(std::filesystem::path(TUMBRELIX_DATA_DIR) / "project.json");
   e.start_scene(1);
