@@ -25,6 +25,7 @@
 #include "persistence/Save_Fn.h"
 #include "platform/files.h"
 #include "platform/physics.h"
+#include "platform/random.h"
 #include "play/Spawn_Fn.h"
 #include "play/collision_Fn.h"
 #include "runtime/engine.h"
@@ -94,6 +95,7 @@ std::filesystem::path work_dir() {
 std::filesystem::path save_path() { return tx::files::data_dir() + std::string(Save_Fn::File_Name); }
 
 void start_game() {
+  tx::random::seed(20251222u);  // the same waiting balls in every run
   tx::rt::Engine& e = tx::rt::engine();
   e.start_scene(1);
   e.frame(frame_dt);
