@@ -25,6 +25,7 @@ tx::desktop::DesktopOptions desktop_options(const Options& o) {
     if (const auto it = o.extra.find("window"); it != o.extra.end()) tx::desktop::parse_window_size(it->second, d.window_w, d.window_h);
     if (const auto it = o.extra.find("screenshot"); it != o.extra.end()) d.screenshot = it->second;
     d.frames = o.frames ? static_cast<long long>(*o.frames) : -1;
+    d.seconds = o.seconds ? *o.seconds : -1.0;
     d.uncapped = o.extra.contains("uncapped");
     d.report_fps = o.extra.contains("fps");
     d.software = o.extra.contains("software");

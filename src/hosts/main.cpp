@@ -35,14 +35,14 @@ std::vector<Flag> builtin_flags() {
          o.headless = true;
          return std::string();
        }},
-      {"--frames", "N", "headless: stop after N frames (default 600 unless --seconds is given)",
+      {"--frames", "N", "stop after N frames (headless default: 600 unless --seconds is given)",
        [](Options& o, const std::string& v) {
          std::int64_t n = 0;
          std::string e = to_int(v, n, 1);
          if (e.empty()) o.frames = n;
          return e;
        }},
-      {"--seconds", "S", "headless: stop after S seconds of game time",
+      {"--seconds", "S", "stop after S seconds of game time",
        [](Options& o, const std::string& v) {
          double s = 0;
          std::string e = to_seconds(v, s);

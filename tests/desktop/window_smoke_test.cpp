@@ -141,7 +141,7 @@ TEST(WindowSmoke, DragAndReleaseInARealWindowAndABallFalls) {
     VirtualDisplay display;
     ASSERT_FALSE(display.name().empty()) << "Xvfb did not start";
     const fs::path end = dir / "end.png";
-    const pid_t game = spawn_game(display.name(), {"--frames", "360", "--seed", "1", "--data-dir", (dir / "w").string(), "--project", project, "--screenshot", end.string()});
+    const pid_t game = spawn_game(display.name(), {"--seconds", "6", "--seed", "1", "--data-dir", (dir / "w").string(), "--project", project, "--screenshot", end.string()});
     ASSERT_GT(game, 0);
 
     // Find the window, then drag across it and let go, as a player would.

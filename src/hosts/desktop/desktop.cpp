@@ -1,5 +1,7 @@
 #include "hosts/desktop/desktop.h"
 
+#include "platform/time.h"
+
 #include <SDL.h>
 #include <SDL_image.h>
 #include <SDL_ttf.h>
@@ -120,7 +122,7 @@ public:
         // With no display SDL falls back to drawing off screen: fine for a run that
         // ends by itself with a picture, useless for one that waits for a player.
         const std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
-        if ((driver == "offscreen" || driver == "dummy") && opts.frames < 0 && std::getenv("SDL_VIDEODRIVER") == nullptr) {
+        if ((driver == "offscreen" || driver == "dummy") && opts.frames < 0 && opts.seconds < 0.0 && std::getenv("SDL_VIDEODRIVER") == nullptr) {
             throw SdlError("no display to open a window on; use --headless, or xvfb-run for a window without a screen");
         }
         // Controllers only for rumble; a machine without them is fine.
@@ -247,7 +249,8 @@ int run_window(const DesktopOptions& opts, const std::function<std::unique_ptr<S
         long long drawn = 0;
         SDL_Surface* last = nullptr;
         std::string error;
-        const bool keep_every_frame = !opts.screenshot.empty() && opts.frames < 0;
+        const bool open_ended = opts.frames < 0 && opts.seconds < 0.0;
+        const bool keep_every_frame = !opts.screenshot.empty() && open_ended;
         Uint64 prev = SDL_GetPerformanceCounter();
         const Uint64 started = prev;
         const double freq = static_cast<double>(SDL_GetPerformanceFrequency());
@@ -346,7 +349,7 @@ int run_window(const DesktopOptions& opts, const std::function<std::unique_ptr<S
             const bool clock_runs = focused && !hidden;
             if (!clock_runs) {
                 // Keep the picture up to date, slowly, with the game standing still.
-                if (opts.frames < 0) SDL_WaitEventTimeout(nullptr, 50);
+                if (open_ended) SDL_WaitEventTimeout(nullptr, 50);
                 prev = SDL_GetPerformanceCounter();
                 dt = 0.0;
             }
@@ -371,7 +374,8 @@ int run_window(const DesktopOptions& opts, const std::function<std::unique_ptr<S
             painter.paint(frame, vp);
             ++drawn;
 
-            const bool last_frame = opts.frames >= 0 && drawn >= opts.frames;
+            const bool last_frame = (opts.frames >= 0 && drawn >= opts.frames) ||
+                                    (opts.seconds >= 0.0 && tx::time_since_start() >= opts.seconds);
             if (want_f12) {
                 want_f12 = false;
                 const std::filesystem::path dir = opts.data_dir.empty() ? std::filesystem::path(".") : opts.data_dir;

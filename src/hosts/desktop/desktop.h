@@ -20,6 +20,7 @@ struct DesktopOptions {
     int window_w = 540;
     int window_h = 960;
     long long frames = -1;           // stop after this many frames (-1: run until closed)
+    double seconds = -1.0;           // stop after this much game time (-1: no limit)
     std::filesystem::path screenshot;  // PNG of the last frame drawn, written at the end
     std::filesystem::path data_dir;    // where F12 screenshots go
     std::filesystem::path art_dir;     // folder holding skins.json and art.json
