@@ -234,7 +234,9 @@ void World::each_live_component_of(ObjectRef o, Fn&& fn) {
   }
 }
 
-void World::fixed_update_all() {
+// Components made during a pass wait for the next one.
+template <class Fn>
+void World::for_each_started(Fn&& fn) {
   const std::size_t n = component_order_.size();
   for (std::size_t i = 0; i < n; ++i) {
     const Handle h = component_order_[i];
@@ -242,21 +244,16 @@ void World::fixed_update_all() {
     if (!cd || !cd->live) continue;
     ensure_started(h);
     cd = components_.get(h);
-    if (cd && cd->live) cd->component->fixed_update();
+    if (cd && cd->live) fn(*cd->component);
   }
 }
 
+void World::fixed_update_all() {
+  for_each_started([](Component& c) { c.fixed_update(); });
+}
+
 void World::update_all() {
-  // Components made during this pass wait for the next frame.
-  const std::size_t n = component_order_.size();
-  for (std::size_t i = 0; i < n; ++i) {
-    const Handle h = component_order_[i];
-    ComponentData* cd = components_.get(h);
-    if (!cd || !cd->live) continue;
-    ensure_started(h);
-    cd = components_.get(h);
-    if (cd && cd->live) cd->component->update();
-  }
+  for_each_started([](Component& c) { c.update(); });
 }
 
 void World::deliver(const PhysicsEvent& e) {

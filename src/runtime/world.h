@@ -138,6 +138,7 @@ class World {
   void run_routines();
 
  private:
+  template <class Fn> void for_each_started(Fn&& fn);
   struct RoutineEntry {
     Handle owner;  // component
     Routine::Handle coroutine;
