@@ -174,7 +174,7 @@ struct BareWorld {
       add_box(b2_kinematicBody, {10.0f, y}, {8.0f, 28.0f}, 0.1f);
     }
     add_box(b2_staticBody, {0.0f, 15.5f}, {12.0f, 1.0f}, 0.2f);
-    add_box(b2_staticBody, {0.0f, 5.0f}, {10.0f, 0.5f}, 0.0f, true);
+    add_box(b2_staticBody, {0.0f, 0.0f}, {10.0f, 0.5f}, 0.0f, true);  // the overflow area
 
     std::vector<tx::ObjectRef> balls(Global_Vars::TotalBalls_Spwaned);
     if (tx::alive(Spawn_Fn::Touch_Spwaned_Ball)) balls.push_back(Spawn_Fn::Touch_Spwaned_Ball);
@@ -214,8 +214,12 @@ struct BareWorld {
       md.I *= t.mass / md.mass;
       md.mass = t.mass;
       b->SetMassData(&md);
-      // Start as the game's body stands: a pile at rest sleeps island by island.
-      if (const auto rb = o.get<tx::Rigidbody2D>(); tx::alive(rb)) b->SetAwake(!rb->sleeping());
+      // Start as the game's body stands, moving or asleep.
+      if (const auto rb = o.get<tx::Rigidbody2D>(); tx::alive(rb)) {
+        b->SetLinearVelocity({rb->velocity().x, rb->velocity().y});
+        b->SetAngularVelocity(rb->angular_velocity() * b2_pi / 180.0f);
+        b->SetAwake(!rb->sleeping());
+      }
     }
   }
 
@@ -244,6 +248,9 @@ void BM_BareBox2DFrame150(benchmark::State& state) {
   start_game();
   fill_board();
   BareWorld bare(read_data());
+  // Box2D carries contact impulses from step to step; a second of steps gives
+  // the new world the warm start the game's world already has.
+  for (int i = 0; i < 50; ++i) bare.step();
   state.counters["bodies"] = bare.world.GetBodyCount();
   state.counters["awake"] = awake_balls();
   for (auto _ : state) bare.step();
