@@ -307,27 +307,32 @@ BENCHMARK(BM_StartEmpty)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportA
 class RatioReporter : public benchmark::ConsoleReporter {
  public:
   std::map<std::string, double> seconds;  // in the runs' own time unit
+  std::map<std::string, double> cpu;
   void ReportRuns(const std::vector<Run>& runs) override {
     for (const Run& r : runs)
-      if (r.iterations > 0)
-        seconds[r.run_name.function_name + (r.run_type == Run::RT_Aggregate ? "_" + r.aggregate_name : "")] =
-            r.GetAdjustedRealTime();
+      if (r.iterations > 0) {
+        const std::string name =
+            r.run_name.function_name + (r.run_type == Run::RT_Aggregate ? "_" + r.aggregate_name : "");
+        seconds[name] = r.GetAdjustedRealTime();
+        cpu[name] = r.GetAdjustedCPUTime();
+      }
     ConsoleReporter::ReportRuns(runs);
   }
 };
 
-void print_ratio(const RatioReporter& r, const char* what, const char* a, const char* b, double target) {
-  // The median of repeated runs where there is one.
-  const auto pick = [&](const std::string& name) {
-    const auto median = r.seconds.find(name + "_median");
-    return median != r.seconds.end() ? median : r.seconds.find(name);
+// Real time decides; processor time is shown beside it, since a start
+// writes the save to disk and a busy disk slows it without the game's fault.
+void print_ratio(const RatioReporter& r, const char* what, const std::string& a, const std::string& b, double target) {
+  const auto pick = [](const std::map<std::string, double>& m, const std::string& name) {
+    const auto median = m.find(name + "_median");
+    return median != m.end() ? median->second : m.contains(name) ? m.at(name) : 0.0;
   };
-  const auto ia = pick(a);
-  const auto ib = pick(b);
-  if (ia == r.seconds.end() || ib == r.seconds.end() || ib->second <= 0.0) return;
-  const double ratio = ia->second / ib->second;
-  std::cout << what << ": " << ratio << "x (target " << target << "x: " << (ratio <= target ? "met" : "NOT met")
-            << ")\n";
+  const double real_a = pick(r.seconds, a), real_b = pick(r.seconds, b);
+  const double cpu_a = pick(r.cpu, a), cpu_b = pick(r.cpu, b);
+  if (real_b <= 0.0 || cpu_b <= 0.0) return;
+  const double ratio = real_a / real_b;
+  std::cout << what << ": " << ratio << "x (processor time " << cpu_a / cpu_b << "x; target " << target
+            << "x: " << (ratio <= target ? "met" : "NOT met") << ")\n";
 }
 
 }  // namespace
