@@ -174,7 +174,7 @@ struct BareWorld {
       add_box(b2_kinematicBody, {10.0f, y}, {8.0f, 28.0f}, 0.1f);
     }
     add_box(b2_staticBody, {0.0f, 15.5f}, {12.0f, 1.0f}, 0.2f);
-    add_box(b2_staticBody, {0.0f, 5.0f}, {10.0f, 0.5f}, 0.0f, true);
+    add_box(b2_staticBody, {0.0f, 0.0f}, {10.0f, 0.5f}, 0.0f, true);  // the overflow area
 
     std::vector<tx::ObjectRef> balls(Global_Vars::TotalBalls_Spwaned);
     if (tx::alive(Spawn_Fn::Touch_Spwaned_Ball)) balls.push_back(Spawn_Fn::Touch_Spwaned_Ball);
@@ -214,8 +214,12 @@ struct BareWorld {
       md.I *= t.mass / md.mass;
       md.mass = t.mass;
       b->SetMassData(&md);
-      // Start as the game's body stands: a pile at rest sleeps island by island.
-      if (const auto rb = o.get<tx::Rigidbody2D>(); tx::alive(rb)) b->SetAwake(!rb->sleeping());
+      // Start as the game's body stands, moving or asleep.
+      if (const auto rb = o.get<tx::Rigidbody2D>(); tx::alive(rb)) {
+        b->SetLinearVelocity({rb->velocity().x, rb->velocity().y});
+        b->SetAngularVelocity(rb->angular_velocity() * b2_pi / 180.0f);
+        b->SetAwake(!rb->sleeping());
+      }
     }
   }
 
@@ -244,6 +248,9 @@ void BM_BareBox2DFrame150(benchmark::State& state) {
   start_game();
   fill_board();
   BareWorld bare(read_data());
+  // Box2D carries contact impulses from step to step; a second of steps gives
+  // the new world the warm start the game's world already has.
+  for (int i = 0; i < 50; ++i) bare.step();
   state.counters["bodies"] = bare.world.GetBodyCount();
   state.counters["awake"] = awake_balls();
   for (auto _ : state) bare.step();
@@ -300,27 +307,32 @@ BENCHMARK(BM_StartEmpty)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportA
 class RatioReporter : public benchmark::ConsoleReporter {
  public:
   std::map<std::string, double> seconds;  // in the runs' own time unit
+  std::map<std::string, double> cpu;
   void ReportRuns(const std::vector<Run>& runs) override {
     for (const Run& r : runs)
-      if (r.iterations > 0)
-        seconds[r.run_name.function_name + (r.run_type == Run::RT_Aggregate ? "_" + r.aggregate_name : "")] =
-            r.GetAdjustedRealTime();
+      if (r.iterations > 0) {
+        const std::string name =
+            r.run_name.function_name + (r.run_type == Run::RT_Aggregate ? "_" + r.aggregate_name : "");
+        seconds[name] = r.GetAdjustedRealTime();
+        cpu[name] = r.GetAdjustedCPUTime();
+      }
     ConsoleReporter::ReportRuns(runs);
   }
 };
 
-void print_ratio(const RatioReporter& r, const char* what, const char* a, const char* b, double target) {
-  // The median of repeated runs where there is one.
-  const auto pick = [&](const std::string& name) {
-    const auto median = r.seconds.find(name + "_median");
-    return median != r.seconds.end() ? median : r.seconds.find(name);
+// Real time decides; processor time is shown beside it, since a start
+// writes the save to disk and a busy disk slows it without the game's fault.
+void print_ratio(const RatioReporter& r, const char* what, const std::string& a, const std::string& b, double target) {
+  const auto pick = [](const std::map<std::string, double>& m, const std::string& name) {
+    const auto median = m.find(name + "_median");
+    return median != m.end() ? median->second : m.contains(name) ? m.at(name) : 0.0;
   };
-  const auto ia = pick(a);
-  const auto ib = pick(b);
-  if (ia == r.seconds.end() || ib == r.seconds.end() || ib->second <= 0.0) return;
-  const double ratio = ia->second / ib->second;
-  std::cout << what << ": " << ratio << "x (target " << target << "x: " << (ratio <= target ? "met" : "NOT met")
-            << ")\n";
+  const double real_a = pick(r.seconds, a), real_b = pick(r.seconds, b);
+  const double cpu_a = pick(r.cpu, a), cpu_b = pick(r.cpu, b);
+  if (real_b <= 0.0 || cpu_b <= 0.0) return;
+  const double ratio = real_a / real_b;
+  std::cout << what << ": " << ratio << "x (processor time " << cpu_a / cpu_b << "x; target " << target
+            << "x: " << (ratio <= target ? "met" : "NOT met") << ")\n";
 }
 
 }  // namespace

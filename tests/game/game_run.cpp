@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <stdexcept>
+#include <system_error>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -42,6 +43,11 @@ GameRun::GameRun() : dir(fresh_dir()) {
   ::setenv("XDG_CONFIG_HOME", (dir / "config").c_str(), 1);
   register_core_play_types();
   register_meter_save_types();
+}
+
+GameRun::~GameRun() {
+  std::error_code ignored;
+  std::filesystem::remove_all(dir, ignored);
 }
 
 void GameRun::start() {

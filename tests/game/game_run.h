@@ -18,6 +18,9 @@ class GameRun {
 
   // Gives the run fresh data and config directories of its own.
   GameRun();
+  ~GameRun();
+  GameRun(const GameRun&) = delete;
+  GameRun& operator=(const GameRun&) = delete;
 
   // Loads the project and starts the game scene (its start-up, then its
   // start routines in the first frame).
