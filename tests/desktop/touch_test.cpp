@@ -70,14 +70,16 @@ TEST(TouchTracker, MouseDragHasEveryPhaseAndMovesInCanvasPixels) {
                       {Step::move, mouse, {530, 310}, true},
                       {Step::none, mouse, {}, true},              // held still
                       {Step::move, mouse, {520, 310}, true},      // back to the left
-                      {Step::release, mouse, {525, 312}, true},   // ended, with the last movement
+                      {Step::release, mouse, {525, 312}, true},   // the last movement first,
+                      {Step::none, mouse, {}, true},              // then the end
                       {Step::none, mouse, {}, true},              // gone
                   }),
                   {{{0, P::began, 0, 0}},
                    {{0, P::moved, 30, 10}},
                    {{0, P::stationary, 0, 0}},
                    {{0, P::moved, -10, 0}},
-                   {{0, P::ended, 5, 2}},
+                   {{0, P::moved, 5, 2}},
+                   {{0, P::ended, 0, 0}},
                    {}});
 }
 
@@ -91,6 +93,33 @@ TEST(TouchTracker, TapWithinOneFrameBeginsThenEnds) {
                       {Step::none, mouse, {}, true},
                   }),
                   {{{0, P::began, 0, 0}}, {{0, P::ended, 0, 0}}, {}});
+}
+
+TEST(TouchTracker, DragWithinOneFrameKeepsItsStartAndItsMovement) {
+    using P = TouchPhase;
+    // Pressed, dragged and lifted between two frames (a slow frame): the touch begins
+    // where it went down, moves by the whole drag, then ends.
+    const std::vector<Step> drag = {
+        {Step::press, mouse, {540, 448}, false},
+        {Step::move, mouse, {580, 448}, false},
+        {Step::move, mouse, {660, 450}, false},
+        {Step::release, mouse, {660, 450}, true},
+        {Step::none, mouse, {}, true},
+        {Step::none, mouse, {}, true},
+        {Step::none, mouse, {}, true},
+    };
+    expect_frames(run(drag), {{{0, P::began, 0, 0}}, {{0, P::moved, 120, 2}}, {{0, P::ended, 0, 0}}, {}});
+    TouchTracker t;
+    t.press(mouse, {540, 448});
+    t.move(mouse, {660, 450});
+    const std::vector<TouchSample> first = t.next_frame();
+    ASSERT_EQ(first.size(), 1u);
+    EXPECT_FLOAT_EQ(first[0].position.x, 540.0f);
+    EXPECT_FLOAT_EQ(first[0].position.y, 448.0f);
+    EXPECT_FLOAT_EQ(t.pointer().x, 660.0f) << "the pointer is where the mouse is now";
+    const std::vector<TouchSample> second = t.next_frame();
+    ASSERT_EQ(second.size(), 1u);
+    EXPECT_FLOAT_EQ(second[0].position.x, 660.0f);
 }
 
 TEST(TouchTracker, FingersGetSmallIdsReusedAfterTheyEnd) {

@@ -1,19 +1,27 @@
 // The real window on a virtual display: the test starts its own Xvfb, runs the
-// game in it, drags and releases with synthetic mouse input, and checks that a
-// ball has fallen in the picture of the last frame.
+// game in it, drags the waiting ball and releases it with synthetic mouse input,
+// and reads the save the run leaves behind: the dropped ball lies on the board.
 #include <gtest/gtest.h>
 
 #include <SDL.h>
 #include <SDL_image.h>
 
-#include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <optional>
 #include <string>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
+#include <vector>
+
+#include "persistence/Save_Fn.h"
+#include "persistence/stream/save_stream.h"
 
 namespace fs = std::filesystem;
 
@@ -95,72 +103,75 @@ int wait_for(pid_t pid) {
     return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
 
-// Pixels of the lower part of a picture that are not sky: balls lying there.
-int filled_low(const fs::path& png) {
-    SDL_Surface* raw = IMG_Load(png.c_str());
-    if (!raw) return -1;
-    SDL_Surface* s = SDL_ConvertSurfaceFormat(raw, SDL_PIXELFORMAT_RGBA32, 0);
-    SDL_FreeSurface(raw);
-    if (!s) return -1;
-    int n = 0;
-    for (int y = s->h * 6 / 10; y < s->h * 97 / 100; ++y) {
-        const auto* row = static_cast<const Uint8*>(s->pixels) + y * s->pitch;
-        for (int x = s->w / 10; x < s->w * 9 / 10; ++x) {
-            const Uint8* p = row + 4 * x;
-            // The sky is light blue: high blue, blue above red. Balls are red, yellow, deep blue.
-            const bool sky = p[2] > 200 && p[2] > p[0] + 30;
-            if (!sky) ++n;
-        }
+// Waits, by the wall clock, for a file the game writes, while the game runs.
+bool appears(const fs::path& file, pid_t game, double seconds) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (std::chrono::steady_clock::now() < until) {
+        if (fs::exists(file)) return true;
+        int status = 0;
+        if (waitpid(game, &status, WNOHANG) == game) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
-    SDL_FreeSurface(s);
-    return n;
+    return fs::exists(file);
+}
+
+std::optional<save_stream::Save_Game> read_save(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    save_stream::Read_Result r = save_stream::read_save(bytes);
+    return r.save;
 }
 
 }  // namespace
 
-TEST(WindowSmoke, DragAndReleaseInARealWindowAndABallFalls) {
+TEST(WindowSmoke, DragAndReleaseInARealWindowAndTheBallLandsOnTheBoard) {
     if (std::string(exe).empty()) GTEST_SKIP() << "built without the tumbrelix executable";
     if (!on_path("Xvfb") || !on_path("xdotool")) GTEST_SKIP() << "Xvfb and xdotool are needed (scripts/setup installs them)";
     const fs::path dir = fs::temp_directory_path() / ("tumbrelix-smoke-" + std::to_string(getpid()));
+    fs::remove_all(dir);
     fs::create_directories(dir);
-    // The game's own project once it is in data/ (the loading scene, then the game),
-    // until then the loading scene in front of the runtime's demo scene.
-    const fs::path game_project = fs::path(TUMBRELIX_SOURCE_DATA) / "project.json";
-    const bool with_game = fs::exists(game_project);
-    const std::string project = with_game ? game_project.string() : (fs::path(TUMBRELIX_SOURCE_DATA) / "shell" / "project.json").string();
-    // In the game the waiting ball hangs at the drop point, (0, 8) in the world: with the
-    // camera's 15 units of half-height that is 224 pixels down a 960-pixel window.
-    const std::string grab = with_game ? "270 224" : "270 180";
-
-    // The first frame of the demo, drawn headless: where the balls start.
-    const fs::path start = dir / "start.png";
-    const std::string headless = std::string(exe) + " --headless --frames 3 --seed 1 --data-dir " + (dir / "h").string() + " --project " + project +
-                                 " --screenshot " + start.string() + " >/dev/null";
-    ASSERT_EQ(std::system(headless.c_str()), 0);
+    const std::string project = (fs::path(TUMBRELIX_SOURCE_DATA) / "project.json").string();
+    // The waiting ball hangs at the drop point, (0, 8) in the world: with the camera's
+    // 15 units of half-height that is 224 points down the 540 x 960 window.
+    const std::string grab = "270 224";
 
     VirtualDisplay display;
     ASSERT_FALSE(display.name().empty()) << "Xvfb did not start";
+    const fs::path data = dir / "w";
     const fs::path end = dir / "end.png";
-    const pid_t game = spawn_game(display.name(), {"--seconds", "6", "--seed", "1", "--data-dir", (dir / "w").string(), "--project", project, "--screenshot", end.string()});
+    const pid_t game = spawn_game(display.name(), {"--seconds", "6", "--seed", "1", "--data-dir", data.string(), "--project", project, "--screenshot", end.string()});
     ASSERT_GT(game, 0);
 
+    // The game scene writes its save in its first frame: from then on the ball waits.
+    const fs::path save = data / std::string(Save_Fn::File_Name).substr(1);
+    const bool game_up = appears(save, game, 60.0);
+    EXPECT_TRUE(game_up) << "the game scene never started (no " << save << ")";
+
     // Find the window, then drag across it and let go, as a player would.
-    const std::string env = "DISPLAY=" + display.name() + " ";
-    const std::string drag = env + "xdotool search --sync --name Tumbrelix > " + (dir / "wid").string() + " 2>/dev/null && " + env +
-                             "xdotool sleep 0.8 mousemove --window $(head -n1 " + (dir / "wid").string() + ") " + grab +
-                             " mousedown 1 sleep 0.1 mousemove_relative 20 0 sleep 0.1 mousemove_relative 40 0 sleep 0.1 mouseup 1";
-    const int dragged = std::system(drag.c_str());
-    EXPECT_EQ(dragged, 0) << "xdotool could not reach the window";
+    if (game_up) {
+        const std::string env = "DISPLAY=" + display.name() + " ";
+        const std::string drag = env + "xdotool search --sync --name Tumbrelix > " + (dir / "wid").string() + " 2>/dev/null && " + env +
+                                 "xdotool mousemove --window $(head -n1 " + (dir / "wid").string() + ") " + grab +
+                                 " mousedown 1 sleep 0.1 mousemove_relative 20 0 sleep 0.1 mousemove_relative 40 0 sleep 0.1 mouseup 1";
+        EXPECT_EQ(std::system(drag.c_str()), 0) << "xdotool could not reach the window";
+    }
     ASSERT_EQ(wait_for(game), 0) << "the window run failed";
 
-    ASSERT_TRUE(fs::exists(end));
-    const int before = filled_low(start);
-    const int after = filled_low(end);
-    ASSERT_GE(before, 0);
-    ASSERT_GE(after, 0);
-    std::printf("filled pixels in the lower part: %d at the start, %d at the end\n", before, after);
-    // The balls have come down into the lower part of the picture: in the demo all of
-    // them, in the game the one that was dragged and let go.
-    EXPECT_GT(after, before + (with_game ? 300 : 2000)) << "before " << before << ", after " << after;
+    // The picture of the last frame is there, at the window's size.
+    SDL_Surface* shot = IMG_Load(end.c_str());
+    ASSERT_NE(shot, nullptr) << "no screenshot of the last frame";
+    EXPECT_EQ(shot->w, 540);
+    EXPECT_EQ(shot->h, 960);
+    SDL_FreeSurface(shot);
+
+    // The dropped ball landed: the board list of the save holds it, to the right of
+    // the drop point, where the drag took it.
+    const std::optional<save_stream::Save_Game> saved = read_save(save);
+    ASSERT_TRUE(saved.has_value()) << "the save cannot be read";
+    ASSERT_EQ(saved->Ball_infolist.size(), 1u) << "the dragged ball is not on the board";
+    const save_stream::Ball_info& ball = saved->Ball_infolist.front();
+    std::printf("the dropped ball lies at (%.2f, %.2f)\n", static_cast<double>(ball.x_pos), static_cast<double>(ball.y_pos));
+    EXPECT_GT(ball.x_pos, 0.1f) << "the ball did not follow the drag to the right";
+    EXPECT_LT(ball.y_pos, 0.0f) << "the ball did not fall";
     fs::remove_all(dir);
 }

@@ -238,6 +238,8 @@ int run_window(const DesktopOptions& opts, const std::function<std::unique_ptr<S
         if (!stage) return 1;
 
         TouchTracker touches;
+        const PointerMapping to_canvas{[&win](float x, float y) { return win.window_to_canvas(x, y); },
+                                       [&win](float nx, float ny) { return win.finger_to_canvas(nx, ny); }};
         DensityTracker density;
         Frame frame;
         std::vector<SoundRequest> sounds;
@@ -299,32 +301,6 @@ int run_window(const DesktopOptions& opts, const std::function<std::unique_ptr<S
                                 break;
                         }
                         break;
-                    case SDL_MOUSEBUTTONDOWN:
-                        if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT) {
-                            touches.press(TouchTracker::mouse_source, win.window_to_canvas(static_cast<float>(e.button.x), static_cast<float>(e.button.y)));
-                        }
-                        break;
-                    case SDL_MOUSEMOTION:
-                        if (e.motion.which != SDL_TOUCH_MOUSEID) {
-                            const Point p = win.window_to_canvas(static_cast<float>(e.motion.x), static_cast<float>(e.motion.y));
-                            if ((e.motion.state & SDL_BUTTON_LMASK) != 0) touches.move(TouchTracker::mouse_source, p);
-                            else touches.hover(p);
-                        }
-                        break;
-                    case SDL_MOUSEBUTTONUP:
-                        if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT) {
-                            touches.release(TouchTracker::mouse_source, win.window_to_canvas(static_cast<float>(e.button.x), static_cast<float>(e.button.y)));
-                        }
-                        break;
-                    case SDL_FINGERDOWN:
-                        touches.press(static_cast<std::int64_t>(e.tfinger.fingerId), win.finger_to_canvas(e.tfinger.x, e.tfinger.y));
-                        break;
-                    case SDL_FINGERMOTION:
-                        touches.move(static_cast<std::int64_t>(e.tfinger.fingerId), win.finger_to_canvas(e.tfinger.x, e.tfinger.y));
-                        break;
-                    case SDL_FINGERUP:
-                        touches.release(static_cast<std::int64_t>(e.tfinger.fingerId), win.finger_to_canvas(e.tfinger.x, e.tfinger.y));
-                        break;
                     case SDL_KEYDOWN:
                         if (e.key.repeat) break;
                         if (e.key.keysym.sym == SDLK_F12) want_f12 = true;
@@ -337,6 +313,7 @@ int run_window(const DesktopOptions& opts, const std::function<std::unique_ptr<S
                         win.remove_controller(e.cdevice.which);
                         break;
                     default:
+                        track_pointer_event(touches, e, to_canvas);
                         break;
                 }
             }

@@ -1,5 +1,7 @@
 #include "hosts/desktop/touch_input.h"
 
+#include <SDL.h>
+
 #include <algorithm>
 
 namespace tx::desktop {
@@ -33,6 +35,7 @@ void TouchTracker::press(std::int64_t source, Point canvas) {
     Track t;
     t.source = source;
     t.id = free_id();
+    t.pressed = canvas;
     t.position = canvas;
     t.reported = canvas;
     tracks_.push_back(t);
@@ -76,26 +79,60 @@ std::vector<TouchSample> TouchTracker::next_frame() {
         s.id = t.id;
         s.position = t.position;
         if (t.fresh) {
-            // A touch is seen as begun for one whole frame, even if it was
-            // lifted before the frame came; it ends at the next one.
+            // A touch is seen as begun for one whole frame, where it went down,
+            // even if it moved or was lifted before the frame came.
             s.phase = TouchPhase::began;
+            s.position = t.pressed;
+            t.reported = t.pressed;
             t.fresh = false;
         } else {
             s.delta = {t.position.x - t.reported.x, t.position.y - t.reported.y};
-            if (t.up) {
+            const bool still = s.delta.x == 0.0f && s.delta.y == 0.0f;
+            if (t.up && (still || t.canceled)) {
                 s.phase = t.canceled ? TouchPhase::canceled : TouchPhase::ended;
                 t.done = true;
             } else {
-                const bool still = s.delta.x == 0.0f && s.delta.y == 0.0f;
+                // Lifted after moving: the movement first, the end at the next frame,
+                // so a game that acts on moving touches does not miss the last of it.
                 s.phase = still ? TouchPhase::stationary : TouchPhase::moved;
             }
+            t.reported = t.position;
         }
-        t.reported = t.position;
         out.push_back(s);
     }
     // Ended touches were reported; drop them so their ids can be reused.
     std::erase_if(tracks_, [](const Track& t) { return t.done; });
     return out;
+}
+
+bool track_pointer_event(TouchTracker& touches, const SDL_Event& e, const PointerMapping& to_canvas) {
+    const auto at = [&](Sint32 x, Sint32 y) { return to_canvas.window(static_cast<float>(x), static_cast<float>(y)); };
+    switch (e.type) {
+        case SDL_MOUSEBUTTONDOWN:
+            if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT) touches.press(TouchTracker::mouse_source, at(e.button.x, e.button.y));
+            return true;
+        case SDL_MOUSEMOTION:
+            if (e.motion.which != SDL_TOUCH_MOUSEID) {
+                const Point p = at(e.motion.x, e.motion.y);
+                if ((e.motion.state & SDL_BUTTON_LMASK) != 0) touches.move(TouchTracker::mouse_source, p);
+                else touches.hover(p);
+            }
+            return true;
+        case SDL_MOUSEBUTTONUP:
+            if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT) touches.release(TouchTracker::mouse_source, at(e.button.x, e.button.y));
+            return true;
+        case SDL_FINGERDOWN:
+            touches.press(static_cast<std::int64_t>(e.tfinger.fingerId), to_canvas.finger(e.tfinger.x, e.tfinger.y));
+            return true;
+        case SDL_FINGERMOTION:
+            touches.move(static_cast<std::int64_t>(e.tfinger.fingerId), to_canvas.finger(e.tfinger.x, e.tfinger.y));
+            return true;
+        case SDL_FINGERUP:
+            touches.release(static_cast<std::int64_t>(e.tfinger.fingerId), to_canvas.finger(e.tfinger.x, e.tfinger.y));
+            return true;
+        default:
+            return false;
+    }
 }
 
 }  // namespace tx::desktop

@@ -3,12 +3,20 @@
 // Events arrive between frames in window terms; the game reads touches once per
 // frame, each with a phase and the movement since the previous frame, in
 // reference-canvas pixels, so the feel of a drag does not depend on window size.
+//
+// No part of a gesture is folded away when its events bunch up between two
+// frames (a slow frame, a quick flick): a touch begins where it went down, its
+// movement comes as a frame of its own, and it ends only after its movement has
+// been reported. A whole drag inside one frame still reads as begin, move, end.
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "hosts/desktop/viewport.h"
+
+union SDL_Event;
 
 namespace tx::desktop {
 
@@ -45,6 +53,7 @@ private:
     struct Track {
         std::int64_t source = 0;
         int id = 0;
+        Point pressed;   // where it went down
         Point position;
         Point reported;  // position given to the game at the last frame
         bool fresh = true;
@@ -61,5 +70,18 @@ private:
     Point pointer_;
     bool has_pointer_ = false;
 };
+
+// Where the window's coordinates land on the canvas: mouse events come in
+// window points, finger events as fractions of the window.
+struct PointerMapping {
+    std::function<Point(float x, float y)> window;
+    std::function<Point(float nx, float ny)> finger;
+};
+
+// Feeds one mouse or finger event to the tracker: the left button is the mouse's
+// finger, motion with it held is a drag, without it a hover; mouse events that SDL
+// makes up from touches are left out, the fingers come on their own. False if the
+// event is neither mouse nor finger.
+bool track_pointer_event(TouchTracker& touches, const SDL_Event& e, const PointerMapping& to_canvas);
 
 }  // namespace tx::desktop
