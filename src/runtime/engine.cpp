@@ -241,7 +241,9 @@ std::shared_ptr<Engine::PendingLoad> Engine::request_scene(int build_index) {
 }
 
 // One item of work. Each phase's items are counted in the total once the plan is made.
-void Engine::load_item(Load& l) {
+// Returns its cost in work units.
+int Engine::load_item(Load& l) {
+  int cost = 1;
   switch (l.phase) {
     case Load::Phase::read:
       l.text = read_text(l.file);
@@ -261,8 +263,12 @@ void Engine::load_item(Load& l) {
         if (!templates_.checked(p)) l.to_check.push_back(p);
       l.world = std::make_unique<World>();
       l.builder = std::make_unique<Builder>(*l.world, l.scene, templates_);
-      if (load_hook_) l.host = load_hook_(LoadPlan{l.handle->index, l.scene, templates_});
-      l.handle->items_total = 3 + l.to_check.size() + l.builder->steps() + l.host.size();
+      if (load_hook_) l.host = load_hook_(LoadPlan{l.handle->index, l.scene, templates_, load_budget_});
+      l.handle->units_total = 3 + l.to_check.size() + l.builder->steps();
+      for (LoadItem& item : l.host) {
+        item.cost = std::max(1, item.cost);
+        l.handle->units_total += static_cast<std::size_t>(item.cost);
+      }
       l.phase = Load::Phase::templates;
       break;
     }
@@ -274,6 +280,7 @@ void Engine::load_item(Load& l) {
       break;
     case Load::Phase::host: {
       LoadItem& item = l.host[l.host_done++];
+      cost = item.cost;
       try {
         item.run(IncomingScene{*l.world, l.scene, l.builder->made(), templates_});
       } catch (const DataError&) {
@@ -284,20 +291,28 @@ void Engine::load_item(Load& l) {
       break;
     }
     case Load::Phase::ready:
-      return;
+      return 0;
   }
-  ++l.handle->items_done;
+  l.handle->units_done += static_cast<std::size_t>(cost);
   // Phases without (more) items give way to the next one at once.
   if (l.phase == Load::Phase::templates && l.checked == l.to_check.size()) l.phase = Load::Phase::build;
   if (l.phase == Load::Phase::build && l.builder->done()) l.phase = Load::Phase::host;
   if (l.phase == Load::Phase::host && l.host_done == l.host.size()) l.phase = Load::Phase::ready;
   if (l.phase == Load::Phase::ready) l.handle->ready = true;
+  return cost;
+}
+
+int Engine::next_load_cost(const Load& l) const {
+  return l.phase == Load::Phase::host ? l.host[l.host_done].cost : 1;
 }
 
 void Engine::advance_load() {
   Load& l = *load_;
   try {
-    for (int i = 0; i < load_budget_ && l.phase != Load::Phase::ready; ++i) load_item(l);
+    // A frame takes what fits in its budget, and at least one item.
+    int spent = 0;
+    while (l.phase != Load::Phase::ready && (spent == 0 || spent + next_load_cost(l) <= load_budget_))
+      spent += load_item(l);
   } catch (...) {
     load_.reset();  // the running scene stays as it was
     throw;

@@ -27,8 +27,8 @@ namespace tx::scenes {
 struct Loading::State {
   int index = -1;
   std::int64_t requested_frame = 0;
-  std::size_t items_done = 0;
-  std::size_t items_total = 0;  // 0 until the scene file is read and planned
+  std::size_t units_done = 0;
+  std::size_t units_total = 0;  // of work; 0 until the scene file is read and planned
   bool ready = false;           // all prepared; the swap ends the next frame
   bool done = false;            // swapped in
 };
@@ -64,6 +64,7 @@ struct LoadPlan {
   int build_index = -1;
   const Blueprint& scene;
   Templates& templates;
+  int budget = 1;  // work units per frame
 };
 struct IncomingScene {
   World& world;  // built, bound, not yet running: no lifecycle has run
@@ -74,6 +75,9 @@ struct IncomingScene {
 struct LoadItem {
   std::string label;  // names the item in an error message
   std::function<void(const IncomingScene&)> run;
+  // Work units, counted in the progress and against the frame's budget; an
+  // item of a whole budget has a frame to itself.
+  int cost = 1;
 };
 using LoadHook = std::function<std::vector<LoadItem>(const LoadPlan&)>;
 
@@ -107,7 +111,7 @@ class Engine {
   int scene_index() const { return scene_index_; }
 
   // Asks for a scene switch, done over the following frames: at the end of
-  // each frame a slice of at most load_budget() items of work (read the file,
+  // each frame a slice of at most load_budget() units of work (read the file,
   // parse it, plan it, check each template of the project, make and bind each
   // object aside, then the host's items). When all is ready, the swap ends the
   // next frame. A fault stops the load (it throws DataError at that frame's
@@ -115,7 +119,8 @@ class Engine {
   using PendingLoad = scenes::Loading::State;
   std::shared_ptr<PendingLoad> request_scene(int build_index);
   void set_load_hook(LoadHook hook) { load_hook_ = std::move(hook); }
-  // Items per frame; a count, not a time, so runs repeat exactly.
+  // Work units per frame (an item of the runtime's is one unit); a count, not
+  // a time, so runs repeat exactly.
   void set_load_budget(int items_per_frame) { load_budget_ = std::max(1, items_per_frame); }
   int load_budget() const { return load_budget_; }
 
@@ -143,7 +148,8 @@ class Engine {
   void build_scene(const nlohmann::json& scene, const std::string& source, int index);
   float scene_fixed_dt(const nlohmann::json& scene, const std::string& source) const;
   void advance_load();
-  void load_item(Load& l);
+  int load_item(Load& l);
+  int next_load_cost(const Load& l) const;
   void activate_load();
   void close_scene();
   void physics_step();

@@ -8,9 +8,9 @@ float Loading::progress() const {
   if (!state_) return 0.0f;
   if (state_->done) return 1.0f;
   // Work done out of the work planned, up to 0.9 when all is ready; the swap makes it 1.
-  if (state_->items_total == 0) return 0.0f;
-  if (state_->items_done >= state_->items_total) return 0.9f;
-  return 0.9f * static_cast<float>(state_->items_done) / static_cast<float>(state_->items_total);
+  if (state_->units_total == 0) return 0.0f;
+  if (state_->units_done >= state_->units_total) return 0.9f;
+  return 0.9f * static_cast<float>(state_->units_done) / static_cast<float>(state_->units_total);
 }
 
 bool Loading::done() const { return state_ && state_->done; }

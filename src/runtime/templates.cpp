@@ -617,6 +617,11 @@ bool Templates::checked(std::string_view path) const {
   return it != by_path_.end() && entries_[it->second].blueprint.has_value();
 }
 
+const json* Templates::source(std::string_view path) const {
+  const auto it = by_path_.find(std::string(path));
+  return it == by_path_.end() ? nullptr : &entries_[it->second].object;
+}
+
 const std::string& Templates::path(TemplateRef t) const {
   if (!valid(t)) detail::throw_dead("template");
   return entries_[t.handle().index].path;

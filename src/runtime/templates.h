@@ -73,6 +73,8 @@ class Templates {
   bool checked(std::string_view path) const;
   const std::string& path(TemplateRef t) const;
   std::vector<std::string> paths() const;
+  // The template's object as its file gives it (families filled in); null if none.
+  const nlohmann::json* source(std::string_view path) const;
   // Builds the template's objects (no lifecycle yet); returns its root.
   ObjectRef build(World& w, TemplateRef t);
 

@@ -133,6 +133,31 @@ TEST_F(AsyncLoadTest, ProgressRisesWithTheWorkThenTheReadySceneIsSwappedInAfterO
   EXPECT_FLOAT_EQ(again.progress(), 8.0f / (3 + 12 + host_items) * 0.9f);
 }
 
+TEST_F(AsyncLoadTest, HostItemsCountByTheirCostAndAWholeBudgetTakesAFrameToItself) {
+  write("one.json", json({{"objects", {probe("a")}}}).dump());
+  write("balls.json", "{}");
+  start();
+  std::vector<int> ran;
+  tx::rt::engine().set_load_hook([&ran](const tx::rt::LoadPlan& plan) {
+    std::vector<tx::rt::LoadItem> items;
+    for (const int cost : {1, plan.budget, 1, 3})
+      items.push_back({"item", [&ran, cost](const tx::rt::IncomingScene&) { ran.push_back(cost); }, cost});
+    return items;
+  });
+  const tx::scenes::Loading load = tx::scenes::load_async(1);
+  // 3 + 2 build steps + 13 units of the host: 18. Budget 8 a frame: 6 (the next item does
+  // not fit), then the big one alone, then the rest.
+  const float expected[] = {6.0f / 18, 14.0f / 18, 1.0f};
+  for (const float e : expected) {
+    frames(1);
+    EXPECT_FLOAT_EQ(load.progress(), 0.9f * e);
+  }
+  EXPECT_EQ(ran, (std::vector<int>{1, budget, 1, 3}));
+  EXPECT_FALSE(load.done());
+  frames(1);
+  EXPECT_TRUE(load.done());
+}
+
 TEST_F(AsyncLoadTest, LevelLoaderBarFollowsTheProgressAndTheSceneTakesOverAfterItIsFull) {
   write("loader.json", R"({"objects": [
     {"name": "Canvas", "components": [{"type": "Canvas"}],
