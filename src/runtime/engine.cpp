@@ -96,7 +96,10 @@ Engine::Engine() {
 // shutdown() to take the scene out of play in good order.
 Engine::~Engine() = default;
 
-void Engine::shutdown() { close_scene(); }
+void Engine::shutdown() {
+  if (world_) world_->quit();
+  close_scene();
+}
 
 World& Engine::world() {
   if (!world_) throw std::logic_error("no scene is running");

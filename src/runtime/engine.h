@@ -133,7 +133,9 @@ class Engine {
 
   void focus(bool focused);
   void pause(bool paused);
-  // Takes the running scene out of play (on_disable, on_destroy) and frees it.
+  // The application ends: every live component's on_quit in scene order, then
+  // the running scene is taken out of play (on_disable, on_destroy) and freed.
+  // Hosts call it once, at the end of their run.
   void shutdown();
   void request_quit() { quit_ = true; }
   bool quit_requested() const { return quit_; }
