@@ -132,16 +132,18 @@ TEST(WindowSmoke, DragAndReleaseInARealWindowAndABallFalls) {
     // camera's 15 units of half-height that is 224 pixels down a 960-pixel window.
     const std::string grab = with_game ? "270 224" : "270 180";
 
+    // Both runs start on scene 1 itself: the loading scene in front of it takes a
+    // while to make the art (its own tests see to it), and this test is about the drag.
     // The first frame of the demo, drawn headless: where the balls start.
     const fs::path start = dir / "start.png";
-    const std::string headless = std::string(exe) + " --headless --frames 3 --seed 1 --data-dir " + (dir / "h").string() + " --project " + project +
+    const std::string headless = std::string(exe) + " --headless --scene 1 --frames 3 --seed 1 --data-dir " + (dir / "h").string() + " --project " + project +
                                  " --screenshot " + start.string() + " >/dev/null";
     ASSERT_EQ(std::system(headless.c_str()), 0);
 
     VirtualDisplay display;
     ASSERT_FALSE(display.name().empty()) << "Xvfb did not start";
     const fs::path end = dir / "end.png";
-    const pid_t game = spawn_game(display.name(), {"--frames", "360", "--seed", "1", "--data-dir", (dir / "w").string(), "--project", project, "--screenshot", end.string()});
+    const pid_t game = spawn_game(display.name(), {"--scene", "1", "--frames", "360", "--seed", "1", "--data-dir", (dir / "w").string(), "--project", project, "--screenshot", end.string()});
     ASSERT_GT(game, 0);
 
     // Find the window, then drag across it and let go, as a player would.
