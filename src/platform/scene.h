@@ -209,6 +209,10 @@ struct Contact {
 //   on_enable / on_disable   when the component starts or stops being enabled
 //                on an active object (after awake; before destruction).
 //   on_destroy   at the end of the frame that destroyed it.
+//   on_quit      once, when the application ends (the window closes,
+//                tx::scenes::quit() was called, a headless run is over), in
+//                scene order, before the scene is taken down (on_disable,
+//                on_destroy). The last chance to write what must not be lost.
 // A disabled component, or one on an inactive object, gets only awake,
 // on_enable/on_disable and on_destroy.
 class Component {
@@ -228,6 +232,7 @@ class Component {
   virtual void on_trigger_exit(const Contact&) {}
   virtual void on_focus(bool /*focused*/) {}
   virtual void on_pause(bool /*paused*/) {}
+  virtual void on_quit() {}
   virtual void on_enable() {}
   virtual void on_disable() {}
   virtual void on_destroy() {}

@@ -5,8 +5,10 @@
 
 namespace tx::scenes {
 
-// A load under way. The new scene replaces the running one at the end of the
-// frame after the request; the old scene's objects, routines included, end then.
+// A load under way. The work is spread over the frames after the request;
+// progress() rises with the work done, reaching 0.9 when the new scene is ready.
+// It replaces the running one at the end of the next frame (progress 1, done);
+// the old scene's objects, routines included, end then.
 class Loading {
  public:
   struct State;

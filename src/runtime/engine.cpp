@@ -4,6 +4,7 @@
 #include <chrono>
 #include <ctime>
 #include <fstream>
+#include <iterator>
 #include <set>
 
 #include "platform/time.h"
@@ -24,11 +25,17 @@ PhysicsBackend& backend() {
   return b;
 }
 
-json read_json(const fs::path& file) {
+std::string read_text(const fs::path& file) {
   std::ifstream in(file, std::ios::binary);
   if (!in) throw DataError(file.string() + ": cannot be read");
+  std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  if (in.bad()) throw DataError(file.string() + ": cannot be read");
+  return text;
+}
+
+json parse_json(const std::string& text, const fs::path& file) {
   try {
-    return json::parse(in);
+    return json::parse(text);
   } catch (const json::parse_error& e) {
     // nlohmann's message carries the line and column; keep only that part.
     std::string what = e.what();
@@ -36,6 +43,8 @@ json read_json(const fs::path& file) {
     throw DataError(file.string() + ": malformed JSON " + what);
   }
 }
+
+json read_json(const fs::path& file) { return parse_json(read_text(file), file); }
 
 void check_keys(const json& j, const std::set<std::string>& keys, const std::string& where) {
   for (const auto& [key, value] : j.items())
@@ -87,7 +96,10 @@ Engine::Engine() {
 // shutdown() to take the scene out of play in good order.
 Engine::~Engine() = default;
 
-void Engine::shutdown() { close_scene(); }
+void Engine::shutdown() {
+  if (world_) world_->quit();
+  close_scene();
+}
 
 World& Engine::world() {
   if (!world_) throw std::logic_error("no scene is running");
@@ -164,11 +176,11 @@ void Engine::close_scene() {
   physics_.reset();
   tweens().clear();
   events_.clear();
-  pending_.reset();
+  load_.reset();
   accumulator_ = 0.0;
 }
 
-void Engine::build_scene(const json& scene, const std::string& source, int index) {
+float Engine::scene_fixed_dt(const json& scene, const std::string& source) const {
   if (!scene.is_object()) throw DataError(source + ": expected an object with \"objects\"");
   check_keys(scene, {"objects", "fixed_dt"}, source);
   float fixed_dt = project_.fixed_dt;
@@ -177,6 +189,11 @@ void Engine::build_scene(const json& scene, const std::string& source, int index
       throw DataError(source + ": fixed_dt: expected a number above 0 and at most 1");
     fixed_dt = static_cast<float>(scene["fixed_dt"].get<double>());
   }
+  return fixed_dt;
+}
+
+void Engine::build_scene(const json& scene, const std::string& source, int index) {
+  const float fixed_dt = scene_fixed_dt(scene, source);
   const Blueprint b = parse_objects(scene.value("objects", json::array()), source);
   // Build aside, so a fault leaves the running scene as it was.
   auto fresh = std::make_unique<World>();
@@ -192,13 +209,129 @@ void Engine::build_scene(const json& scene, const std::string& source, int index
     if (world_->object(r.handle())) world_->wake(r);
 }
 
+// ------------------------------------------------------------------ asynchronous load
+
+struct Engine::Load {
+  enum class Phase { read, parse, plan, templates, build, host, ready };
+  std::shared_ptr<PendingLoad> handle;
+  fs::path file;
+  std::string source;
+  Phase phase = Phase::read;
+  std::string text;
+  json doc;
+  float fixed_dt = 0.02f;
+  Blueprint scene;
+  std::vector<std::string> to_check;  // templates not checked yet
+  std::size_t checked = 0;
+  std::unique_ptr<World> world;
+  std::unique_ptr<Builder> builder;
+  std::vector<LoadItem> host;
+  std::size_t host_done = 0;
+};
+
 std::shared_ptr<Engine::PendingLoad> Engine::request_scene(int build_index) {
   if (build_index < 0 || static_cast<std::size_t>(build_index) >= project_.scenes.size())
     throw DataError("no scene with build index " + std::to_string(build_index));
-  pending_ = std::make_shared<PendingLoad>();
-  pending_->index = build_index;
-  pending_->requested_frame = clock().frame;
-  return pending_;
+  auto load = std::make_unique<Load>();
+  load->handle = std::make_shared<PendingLoad>();
+  load->handle->index = build_index;
+  load->handle->requested_frame = clock().frame;
+  load->file = project_.scenes[static_cast<std::size_t>(build_index)];
+  load->source = load->file.string();
+  std::shared_ptr<PendingLoad> handle = load->handle;
+  load_ = std::move(load);
+  return handle;
+}
+
+// One item of work. Each phase's items are counted in the total once the plan is made.
+// Returns its cost in work units.
+int Engine::load_item(Load& l) {
+  int cost = 1;
+  switch (l.phase) {
+    case Load::Phase::read:
+      l.text = read_text(l.file);
+      l.phase = Load::Phase::parse;
+      break;
+    case Load::Phase::parse:
+      l.doc = parse_json(l.text, l.file);
+      l.text = {};
+      l.phase = Load::Phase::plan;
+      break;
+    case Load::Phase::plan: {
+      l.fixed_dt = scene_fixed_dt(l.doc, l.source);
+      l.scene = parse_objects(l.doc.value("objects", json::array()), l.source);
+      // A scene's components may load any template by path, so every one of
+      // the project is checked now rather than in the middle of play.
+      for (const std::string& p : templates_.paths())
+        if (!templates_.checked(p)) l.to_check.push_back(p);
+      l.world = std::make_unique<World>();
+      l.builder = std::make_unique<Builder>(*l.world, l.scene, templates_);
+      if (load_hook_) l.host = load_hook_(LoadPlan{l.handle->index, l.scene, templates_, load_budget_});
+      l.handle->units_total = 3 + l.to_check.size() + l.builder->steps();
+      for (LoadItem& item : l.host) {
+        item.cost = std::max(1, item.cost);
+        l.handle->units_total += static_cast<std::size_t>(item.cost);
+      }
+      l.phase = Load::Phase::templates;
+      break;
+    }
+    case Load::Phase::templates:
+      if (l.checked < l.to_check.size()) templates_.find(l.to_check[l.checked++]);
+      break;
+    case Load::Phase::build:
+      l.builder->step();
+      break;
+    case Load::Phase::host: {
+      LoadItem& item = l.host[l.host_done++];
+      cost = item.cost;
+      try {
+        item.run(IncomingScene{*l.world, l.scene, l.builder->made(), templates_});
+      } catch (const DataError&) {
+        throw;
+      } catch (const std::exception& e) {
+        throw DataError(l.source + ": " + item.label + ": " + e.what());
+      }
+      break;
+    }
+    case Load::Phase::ready:
+      return 0;
+  }
+  l.handle->units_done += static_cast<std::size_t>(cost);
+  // Phases without (more) items give way to the next one at once.
+  if (l.phase == Load::Phase::templates && l.checked == l.to_check.size()) l.phase = Load::Phase::build;
+  if (l.phase == Load::Phase::build && l.builder->done()) l.phase = Load::Phase::host;
+  if (l.phase == Load::Phase::host && l.host_done == l.host.size()) l.phase = Load::Phase::ready;
+  if (l.phase == Load::Phase::ready) l.handle->ready = true;
+  return cost;
+}
+
+int Engine::next_load_cost(const Load& l) const {
+  return l.phase == Load::Phase::host ? l.host[l.host_done].cost : 1;
+}
+
+void Engine::advance_load() {
+  Load& l = *load_;
+  try {
+    // A frame takes what fits in its budget, and at least one item.
+    int spent = 0;
+    while (l.phase != Load::Phase::ready && (spent == 0 || spent + next_load_cost(l) <= load_budget_))
+      spent += load_item(l);
+  } catch (...) {
+    load_.reset();  // the running scene stays as it was
+    throw;
+  }
+}
+
+void Engine::activate_load() {
+  const std::unique_ptr<Load> l = std::move(load_);
+  close_scene();
+  clock().fixed_dt = l->fixed_dt;
+  if (backend().make_world) physics_ = backend().make_world(project_.physics);
+  world_ = std::move(l->world);
+  scene_index_ = l->handle->index;
+  l->handle->done = true;
+  for (ObjectRef r : l->builder->roots())
+    if (world_->object(r.handle())) world_->wake(r);
 }
 
 void Engine::physics_step() {
@@ -247,10 +380,12 @@ void Engine::frame(double dt) {
   world_->run_routines();
   world_->end_of_frame();
 
-  if (pending_ && pending_->requested_frame < c.frame) {
-    const std::shared_ptr<PendingLoad> load = pending_;
-    start_scene(load->index);
-    load->done = true;
+  // Loading work comes in the frames after the request, after everything else of the frame.
+  if (load_ && load_->handle->requested_frame < c.frame) {
+    if (load_->handle->ready)
+      activate_load();
+    else
+      advance_load();
   }
 }
 

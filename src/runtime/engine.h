@@ -7,7 +7,9 @@
 //   while (!e.quit_requested()) { e.input().set_touches(...); e.frame(1.0 / 60); }
 #pragma once
 
+#include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -25,7 +27,10 @@ namespace tx::scenes {
 struct Loading::State {
   int index = -1;
   std::int64_t requested_frame = 0;
-  bool done = false;
+  std::size_t units_done = 0;
+  std::size_t units_total = 0;  // of work; 0 until the scene file is read and planned
+  bool ready = false;           // all prepared; the swap ends the next frame
+  bool done = false;            // swapped in
 };
 }  // namespace tx::scenes
 
@@ -50,6 +55,31 @@ class Input {
   std::vector<Touch> touches_;
   Vec2 pointer_;
 };
+
+// A host's part in an asynchronous scene load. When the scene file has been
+// read and planned, the hook is asked for its work items; they are counted in
+// the load's progress and run, a few per frame, after the new scene has been
+// built aside (so they can look at its objects) and before it is swapped in.
+struct LoadPlan {
+  int build_index = -1;
+  const Blueprint& scene;
+  Templates& templates;
+  int budget = 1;  // work units per frame
+};
+struct IncomingScene {
+  World& world;  // built, bound, not yet running: no lifecycle has run
+  const Blueprint& scene;
+  const std::vector<ObjectRef>& objects;  // the object made for each plan of `scene`
+  Templates& templates;
+};
+struct LoadItem {
+  std::string label;  // names the item in an error message
+  std::function<void(const IncomingScene&)> run;
+  // Work units, counted in the progress and against the frame's budget; an
+  // item of a whole budget has a frame to itself.
+  int cost = 1;
+};
+using LoadHook = std::function<std::vector<LoadItem>(const LoadPlan&)>;
 
 struct Project {
   std::filesystem::path root;          // folder the project file lives in
@@ -80,9 +110,19 @@ class Engine {
   void start_scene_json(const nlohmann::json& scene, const std::string& source);
   int scene_index() const { return scene_index_; }
 
-  // Asks for a scene switch; it happens at the end of the next frame.
+  // Asks for a scene switch, done over the following frames: at the end of
+  // each frame a slice of at most load_budget() units of work (read the file,
+  // parse it, plan it, check each template of the project, make and bind each
+  // object aside, then the host's items). When all is ready, the swap ends the
+  // next frame. A fault stops the load (it throws DataError at that frame's
+  // end) and leaves the running scene as it was.
   using PendingLoad = scenes::Loading::State;
   std::shared_ptr<PendingLoad> request_scene(int build_index);
+  void set_load_hook(LoadHook hook) { load_hook_ = std::move(hook); }
+  // Work units per frame (an item of the runtime's is one unit); a count, not
+  // a time, so runs repeat exactly.
+  void set_load_budget(int items_per_frame) { load_budget_ = std::max(1, items_per_frame); }
+  int load_budget() const { return load_budget_; }
 
   // One frame of dt seconds: start routines, physics steps and their events,
   // frame steps, tweens, stepped routines, then the frame's destructions.
@@ -93,7 +133,9 @@ class Engine {
 
   void focus(bool focused);
   void pause(bool paused);
-  // Takes the running scene out of play (on_disable, on_destroy) and frees it.
+  // The application ends: every live component's on_quit in scene order, then
+  // the running scene is taken out of play (on_disable, on_destroy) and freed.
+  // Hosts call it once, at the end of their run.
   void shutdown();
   void request_quit() { quit_ = true; }
   bool quit_requested() const { return quit_; }
@@ -104,7 +146,13 @@ class Engine {
   Input& input() { return input_; }
 
  private:
+  struct Load;
   void build_scene(const nlohmann::json& scene, const std::string& source, int index);
+  float scene_fixed_dt(const nlohmann::json& scene, const std::string& source) const;
+  void advance_load();
+  int load_item(Load& l);
+  int next_load_cost(const Load& l) const;
+  void activate_load();
   void close_scene();
   void physics_step();
 
@@ -114,7 +162,9 @@ class Engine {
   std::unique_ptr<PhysicsWorld> physics_;
   std::unique_ptr<World> world_;
   std::vector<PhysicsEvent> events_;
-  std::shared_ptr<PendingLoad> pending_;
+  std::unique_ptr<Load> load_;
+  LoadHook load_hook_;
+  int load_budget_ = 12;
   double accumulator_ = 0.0;
   int steps_last_frame_ = 0;
   std::int64_t contacts_ = 0;

@@ -1,6 +1,5 @@
 #include "platform/scenes.h"
 
-#include "runtime/clock.h"
 #include "runtime/engine.h"
 
 namespace tx::scenes {
@@ -8,8 +7,10 @@ namespace tx::scenes {
 float Loading::progress() const {
   if (!state_) return 0.0f;
   if (state_->done) return 1.0f;
-  // Read at once at the request; building it is what the last step waits for.
-  return rt::clock().frame > state_->requested_frame ? 0.9f : 0.0f;
+  // Work done out of the work planned, up to 0.9 when all is ready; the swap makes it 1.
+  if (state_->units_total == 0) return 0.0f;
+  if (state_->units_done >= state_->units_total) return 0.9f;
+  return 0.9f * static_cast<float>(state_->units_done) / static_cast<float>(state_->units_total);
 }
 
 bool Loading::done() const { return state_ && state_->done; }

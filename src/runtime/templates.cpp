@@ -471,18 +471,38 @@ Blueprint parse_objects(const json& objects, const std::string& source) {
   return b;
 }
 
-std::vector<ObjectRef> build(World& w, const Blueprint& b, Templates& templates) {
-  Scope scope(w, b.source);
+struct Builder::State {
+  State(World& w, const Blueprint& bp, Templates& t) : b(bp), templates(t), scope(w, bp.source) {
+    made.reserve(bp.objects.size());
+  }
+  const Blueprint& b;
+  Templates& templates;
+  Scope scope;
   std::vector<ObjectRef> made;
   std::vector<ObjectRef> roots;
-  made.reserve(b.objects.size());
+  std::size_t bound = 0;
+};
+
+Builder::Builder(World& w, const Blueprint& b, Templates& templates) : s_(std::make_unique<State>(w, b, templates)) {}
+Builder::~Builder() = default;
+
+std::size_t Builder::steps() const { return 2 * s_->b.objects.size(); }
+std::size_t Builder::steps_done() const { return s_->made.size() + s_->bound; }
+const std::vector<ObjectRef>& Builder::made() const { return s_->made; }
+const std::vector<ObjectRef>& Builder::roots() const { return s_->roots; }
+
+void Builder::step() {
+  State& st = *s_;
+  const Blueprint& b = st.b;
+  World& w = st.scope.world();
   // Objects and components first, so that every reference can find its target.
-  for (const ObjectPlan& plan : b.objects) {
+  if (st.made.size() < b.objects.size()) {
+    const ObjectPlan& plan = b.objects[st.made.size()];
     ObjectRef o;
     if (!plan.template_path.empty()) {
-      const TemplateRef t = templates.find(plan.template_path);
-      if (!templates.valid(t)) fail(b.source + ": object " + q(plan.label), "no template at " + q(plan.template_path));
-      o = templates.build(w, t);
+      const TemplateRef t = st.templates.find(plan.template_path);
+      if (!st.templates.valid(t)) fail(b.source + ": object " + q(plan.label), "no template at " + q(plan.template_path));
+      o = st.templates.build(w, t);
       w.object(o.handle())->name = plan.name;
     } else {
       o = w.create_object(plan.name);
@@ -495,33 +515,39 @@ std::vector<ObjectRef> build(World& w, const Blueprint& b, Templates& templates)
     if (plan.rotation) d.local_rotation = *plan.rotation;
     if (plan.scale) d.local_scale = *plan.scale;
     if (plan.parent >= 0) {
-      const Handle p = made[static_cast<std::size_t>(plan.parent)].handle();
+      const Handle p = st.made[static_cast<std::size_t>(plan.parent)].handle();
       d.parent = p;
       w.object(p)->children.push_back(o.handle());
     } else {
-      roots.push_back(o);
+      st.roots.push_back(o);
     }
     for (const ComponentPlan& cs : plan.components) {
       std::unique_ptr<Component> c = cs.type->make();
       SceneAccess::set_enabled_flag(*c, cs.enabled);
       w.add_component(o, std::move(c), cs.type);
     }
-    made.push_back(o);
-    scope.add(o, plan);
+    st.made.push_back(o);
+    st.scope.add(o, plan);
+    return;
   }
-  for (std::size_t i = 0; i < b.objects.size(); ++i) {
-    const ObjectPlan& plan = b.objects[i];
-    if (!plan.template_path.empty()) continue;
-    const std::vector<Handle>& comps = w.object(made[i].handle())->components;
-    for (std::size_t k = 0; k < plan.components.size(); ++k) {
-      const ComponentPlan& cs = plan.components[k];
-      JsonFields f(cs.fields, scope, templates,
-                   b.source + ": object " + q(plan.label) + ": component " + q(cs.type->name));
-      w.component(comps[k])->component->fields(f);
-      f.check_all_used();
-    }
+  if (st.bound == b.objects.size()) return;
+  const std::size_t i = st.bound++;
+  const ObjectPlan& plan = b.objects[i];
+  if (!plan.template_path.empty()) return;
+  const std::vector<Handle>& comps = w.object(st.made[i].handle())->components;
+  for (std::size_t k = 0; k < plan.components.size(); ++k) {
+    const ComponentPlan& cs = plan.components[k];
+    JsonFields f(cs.fields, st.scope, st.templates,
+                 b.source + ": object " + q(plan.label) + ": component " + q(cs.type->name));
+    w.component(comps[k])->component->fields(f);
+    f.check_all_used();
   }
-  return roots;
+}
+
+std::vector<ObjectRef> build(World& w, const Blueprint& b, Templates& templates) {
+  Builder builder(w, b, templates);
+  while (!builder.done()) builder.step();
+  return builder.roots();
 }
 
 void Templates::clear() {
@@ -584,6 +610,16 @@ TemplateRef Templates::find(std::string_view path) {
 
 bool Templates::valid(TemplateRef t) const {
   return t.handle().generation == 1 && t.handle().index < entries_.size();
+}
+
+bool Templates::checked(std::string_view path) const {
+  const auto it = by_path_.find(std::string(path));
+  return it != by_path_.end() && entries_[it->second].blueprint.has_value();
+}
+
+const json* Templates::source(std::string_view path) const {
+  const auto it = by_path_.find(std::string(path));
+  return it == by_path_.end() ? nullptr : &entries_[it->second].object;
 }
 
 const std::string& Templates::path(TemplateRef t) const {

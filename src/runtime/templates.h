@@ -69,8 +69,12 @@ class Templates {
   // lookup; a fault in it throws DataError.
   TemplateRef find(std::string_view path);
   bool valid(TemplateRef t) const;
+  // True once the template at the path has passed its check.
+  bool checked(std::string_view path) const;
   const std::string& path(TemplateRef t) const;
   std::vector<std::string> paths() const;
+  // The template's object as its file gives it (families filled in); null if none.
+  const nlohmann::json* source(std::string_view path) const;
   // Builds the template's objects (no lifecycle yet); returns its root.
   ObjectRef build(World& w, TemplateRef t);
 
@@ -90,5 +94,29 @@ class Templates {
 // Builds a blueprint into w and binds every field; returns the new roots in
 // order. Template instances are built with their own scope. No lifecycle runs.
 std::vector<ObjectRef> build(World& w, const Blueprint& b, Templates& templates);
+
+// The same build one piece at a time, so a scene can be put together over
+// several frames: first every object is made (one step each), then every
+// object's fields are bound (one step each). The blueprint, the world and the
+// templates must outlive the builder.
+class Builder {
+ public:
+  Builder(World& w, const Blueprint& b, Templates& templates);
+  ~Builder();
+  Builder(const Builder&) = delete;
+  Builder& operator=(const Builder&) = delete;
+
+  std::size_t steps() const;      // 2 per object of the blueprint
+  std::size_t steps_done() const;
+  bool done() const { return steps_done() == steps(); }
+  void step();  // throws DataError naming the file and the object
+  // The object made for each plan of the blueprint, so far.
+  const std::vector<ObjectRef>& made() const;
+  const std::vector<ObjectRef>& roots() const;
+
+ private:
+  struct State;
+  std::unique_ptr<State> s_;
+};
 
 }  // namespace tx::rt

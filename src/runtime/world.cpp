@@ -284,6 +284,12 @@ void World::pause(bool paused) {
     if (ComponentData* cd = components_.get(component_order_[i]); cd && cd->live) cd->component->on_pause(paused);
 }
 
+void World::quit() {
+  const std::size_t n = component_order_.size();
+  for (std::size_t i = 0; i < n; ++i)
+    if (ComponentData* cd = components_.get(component_order_[i]); cd && cd->live) cd->component->on_quit();
+}
+
 // ------------------------------------------------------------------ routines
 
 void World::start_routine(Component& owner, Routine r) {

@@ -131,6 +131,7 @@ class World {
   void deliver(const PhysicsEvent& e);
   void focus(bool focused);
   void pause(bool paused);
+  void quit();
 
   // ---- routines
   void start_routine(Component& owner, Routine r);

@@ -134,12 +134,14 @@ TEST(WindowSmoke, DragAndReleaseInARealWindowAndTheBallLandsOnTheBoard) {
     // The waiting ball hangs at the drop point, (0, 8) in the world: with the camera's
     // 15 units of half-height that is 224 points down the 540 x 960 window.
     const std::string grab = "270 224";
+    // The run starts on scene 1 itself: the loading scene in front of it takes a while
+    // to make the art (its own tests see to it), and this test is about the drag.
 
     VirtualDisplay display;
     ASSERT_FALSE(display.name().empty()) << "Xvfb did not start";
     const fs::path data = dir / "w";
     const fs::path end = dir / "end.png";
-    const pid_t game = spawn_game(display.name(), {"--seconds", "6", "--seed", "1", "--data-dir", data.string(), "--project", project, "--screenshot", end.string()});
+    const pid_t game = spawn_game(display.name(), {"--scene", "1", "--seconds", "6", "--seed", "1", "--data-dir", data.string(), "--project", project, "--screenshot", end.string()});
     ASSERT_GT(game, 0);
 
     // The game scene writes its save in its first frame: from then on the ball waits.

@@ -37,6 +37,7 @@ class Probe : public tx::Component {
   void on_disable() override { note("disable"); }
   void on_destroy() override { note("destroy"); }
   void on_focus(bool f) override { note(f ? "focus" : "blur"); }
+  void on_quit() override { note("quit"); }
 
   void note(const std::string& what) const { log().push_back(name + "." + what); }
 };

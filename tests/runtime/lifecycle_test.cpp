@@ -1,5 +1,6 @@
 // Lifecycle order, destruction at the end of the frame, handles.
 #include "fixture.h"
+#include "platform/scenes.h"
 
 using namespace fixture;
 using nlohmann::json;
@@ -147,6 +148,26 @@ TEST_F(LifecycleTest, FocusReachesEnabledComponentsOnly) {
   log().clear();
   tx::rt::engine().focus(false);
   EXPECT_EQ(log(), (std::vector<std::string>{"on.blur"}));
+}
+
+TEST_F(LifecycleTest, QuitReachesLiveComponentsInSceneOrderBeforeTheSceneIsTakenDown) {
+  json off = probe("off");
+  off["components"][0]["enabled"] = false;
+  run_scene({{"objects", {probe("a", {{"children", {probe("c")}}}), off, probe("b")}}});
+  frames(1);
+  // Asking to quit ends the run after the frame; the hook comes with the host's shutdown.
+  tx::scenes::quit();
+  frames(1);
+  EXPECT_TRUE(tx::rt::engine().quit_requested());
+  EXPECT_EQ(count_of("a.quit"), 0);
+  log().clear();
+  tx::rt::engine().shutdown();
+  ASSERT_GE(log().size(), 3u);
+  EXPECT_EQ(std::vector<std::string>(log().begin(), log().begin() + 3), (std::vector<std::string>{"a.quit", "c.quit", "b.quit"}));
+  EXPECT_EQ(count_of("off.quit"), 0);
+  EXPECT_EQ(count_of("a.destroy"), 1);
+  tx::rt::engine().shutdown();  // nothing left to quit
+  EXPECT_EQ(count_of("a.quit"), 1);
 }
 
 }  // namespace

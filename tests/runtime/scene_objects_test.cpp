@@ -76,7 +76,7 @@ TEST_F(SceneObjectsTest, RemovedComponentLeavesAtTheEndOfTheFrameAndTheObjectSta
   EXPECT_EQ(log(), (std::vector<std::string>{"a.update", "a.disable", "a.destroy"}));
 }
 
-TEST_F(SceneObjectsTest, AsyncLoadReportsProgressThenReplacesTheSceneAtTheEndOfTheNextFrame) {
+TEST_F(SceneObjectsTest, AsyncLoadIsReadyAfterOneFrameThenReplacesTheSceneAtTheEndOfTheNext) {
   const std::filesystem::path dir = std::filesystem::temp_directory_path() / ("tx-load-" + std::to_string(::getpid()));
   std::filesystem::create_directories(dir);
   std::ofstream(dir / "zero.json") << json({{"objects", {probe("old")}}}).dump();
@@ -90,11 +90,17 @@ TEST_F(SceneObjectsTest, AsyncLoadReportsProgressThenReplacesTheSceneAtTheEndOfT
   const tx::scenes::Loading load = tx::scenes::load_async(1);
   EXPECT_EQ(load.progress(), 0.0f);
   EXPECT_FALSE(load.done());
+  // A small scene fits in one frame's share of the work: ready, not yet in.
+  frames(1, 0.005);
+  EXPECT_FALSE(load.done());
+  EXPECT_FLOAT_EQ(load.progress(), 0.9f);
+  EXPECT_EQ(tx::scenes::current(), 0);
   frames(1, 0.005);
   EXPECT_TRUE(load.done());
   EXPECT_EQ(load.progress(), 1.0f);
   EXPECT_EQ(tx::scenes::current(), 1);
-  EXPECT_EQ(log(), (std::vector<std::string>{"old.update", "old.disable", "old.destroy", "new.awake", "new.enable"}));
+  EXPECT_EQ(log(), (std::vector<std::string>{"old.update", "old.update", "old.disable", "old.destroy", "new.awake",
+                                             "new.enable"}));
   EXPECT_THROW(tx::scenes::load_async(7), tx::rt::DataError);
   std::filesystem::remove_all(dir);
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <vector>
 
 #include "platform/ads.h"
 #include "platform/scenes.h"
@@ -60,25 +61,28 @@ TEST_F(LoadingScene, StartsAdsThenFillsTheBarAndHandsOverToSceneOne) {
     EXPECT_EQ(tx::scenes::current(), 0);
     EXPECT_FLOAT_EQ(bar(), 0.0f);
 
-    // Frame 2: the scene has been read (0.9): the bar is full; at the frame's end scene 1
-    // replaces it. A spy's routine, started after the loader's, reads the bar each frame.
+    // The following frames: the work is done a share per frame and the bar follows; it is
+    // full in the frame at whose end scene 1 replaces the loading scene. A spy's routine,
+    // started after the loader's, reads the bar each frame.
     struct Spy : tx::Component {
-        float* out = nullptr;
+        std::vector<float>* out = nullptr;
         tx::Ref<tx::Slider> s;
         tx::Routine watch() {
             for (;;) {
-                *out = s->value();
+                out->push_back(s->value());
                 co_await tx::next_frame();
             }
         }
     };
-    float at_end = -1.0f;
+    std::vector<float> seen;
     auto spy = tx::find("Level_Loader").add<Spy>();
-    spy->out = &at_end;
+    spy->out = &seen;
     spy->s = tx::find("Loading_Slider").get<tx::Slider>();
     spy->start_routine(spy->watch());
-    tx::rt::engine().frame(1.0 / 60.0);
-    EXPECT_FLOAT_EQ(at_end, 1.0f);
+    for (int f = 0; f < 100 && tx::scenes::current() == 0; ++f) tx::rt::engine().frame(1.0 / 60.0);
+    ASSERT_GE(seen.size(), 2u);
+    for (std::size_t i = 1; i < seen.size(); ++i) EXPECT_GE(seen[i], seen[i - 1]);
+    EXPECT_FLOAT_EQ(seen.back(), 1.0f);
     EXPECT_EQ(tx::scenes::current(), 1);
     EXPECT_FALSE(tx::alive(tx::find("Level_Loader")));
 }

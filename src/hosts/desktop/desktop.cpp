@@ -236,6 +236,8 @@ int run_window(const DesktopOptions& opts, const std::function<std::unique_ptr<S
 
         std::unique_ptr<Stage> stage = make_stage(*art);
         if (!stage) return 1;
+        Viewport shown = win.viewport();
+        stage->use_art(sprites, shown);
 
         TouchTracker touches;
         const PointerMapping to_canvas{[&win](float x, float y) { return win.window_to_canvas(x, y); },
@@ -347,6 +349,7 @@ int run_window(const DesktopOptions& opts, const std::function<std::unique_ptr<S
             frame = Frame{};
             stage->collect(frame);
             const Viewport vp = win.viewport();
+            shown = vp;
             sprites.set_density(density.update(pixels_per_unit(vp, frame.camera)));
             painter.paint(frame, vp);
             ++drawn;

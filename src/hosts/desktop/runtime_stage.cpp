@@ -5,6 +5,7 @@
 #include <numbers>
 #include <unordered_map>
 
+#include "hosts/desktop/preload.h"
 #include "platform/camera.h"
 #include "platform/physics.h"
 #include "platform/render.h"
@@ -76,6 +77,15 @@ Point runtime_to_host_canvas(Vec2 p) { return {p.x, canvas_height - p.y}; }
 CanvasRect ad_close_rect() { return {850, 250, 120, 120}; }
 
 RuntimeStage::RuntimeStage(const ArtData& art) : art_(art) {}
+
+RuntimeStage::~RuntimeStage() {
+    if (load_hook_set_) rt::engine().set_load_hook({});
+}
+
+void RuntimeStage::use_art(SpriteCache& sprites, const Viewport& shown) {
+    rt::engine().set_load_hook([&sprites, &shown](const rt::LoadPlan& plan) { return art_load_items(plan, sprites, shown); });
+    load_hook_set_ = true;
+}
 
 void RuntimeStage::input(std::span<const TouchSample> touches, Point pointer, bool has_pointer) {
     touches_.clear();

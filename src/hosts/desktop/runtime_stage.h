@@ -34,6 +34,12 @@ CanvasRect ad_close_rect();
 class RuntimeStage final : public Stage {
 public:
     explicit RuntimeStage(const ArtData& art);
+    ~RuntimeStage() override;
+    RuntimeStage(const RuntimeStage&) = delete;
+    RuntimeStage& operator=(const RuntimeStage&) = delete;
+
+    // Scene loads make the new scene's textures while the bar fills.
+    void use_art(SpriteCache& sprites, const Viewport& shown) override;
 
     void input(std::span<const TouchSample> touches, Point pointer, bool has_pointer) override;
     void advance(double dt) override;
@@ -75,6 +81,7 @@ private:
     double accumulator_ = 0.0;
     float alpha_ = 1.0f;
     const void* world_seen_ = nullptr;
+    bool load_hook_set_ = false;
 };
 
 }  // namespace tx::desktop

@@ -70,6 +70,8 @@ public:
 
     const ArtData& art() const { return art_; }
     void clear();
+    // Textures made since the cache was made (each one painted, then uploaded).
+    std::size_t made() const { return made_; }
 
 private:
     SDL_Texture* upload(const class Image& img);
@@ -83,6 +85,7 @@ private:
     std::map<std::string, SDL_Texture*, std::less<>> pieces_;
     int dash_w_ = 0;
     int dash_h_ = 0;
+    std::size_t made_ = 0;
 };
 
 }  // namespace tx::desktop

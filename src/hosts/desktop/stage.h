@@ -8,6 +8,7 @@
 
 #include "hosts/desktop/frame.h"
 #include "hosts/desktop/touch_input.h"
+#include "hosts/desktop/viewport.h"
 
 namespace tx::desktop {
 
@@ -23,9 +24,15 @@ struct Rumble {
     float seconds = 0.0f;
 };
 
+class SpriteCache;
+
 class Stage {
 public:
     virtual ~Stage() = default;
+
+    // The window's texture cache and where its canvas is shown (kept up to date
+    // by the window), for a stage that makes art ahead of drawing it.
+    virtual void use_art(SpriteCache& /*sprites*/, const Viewport& /*shown*/) {}
 
     // This frame's touches, pointer in canvas pixels (origin top-left, y down).
     virtual void input(std::span<const TouchSample> touches, Point pointer, bool has_pointer) = 0;
