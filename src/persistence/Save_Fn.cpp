@@ -268,4 +268,7 @@ void Save_Fn::on_pause(bool paused) {
   if (paused) Flush();
 }
 
+// A save asked for late in the last frame would otherwise be lost with the scene.
+void Save_Fn::on_quit() { Flush(); }
+
 void Save_Fn::Register() { tx::register_component<Save_Fn>("Save_Fn"); }

@@ -52,6 +52,7 @@ class Save_Fn : public tx::Component {
   void update() override;
   void on_focus(bool focused) override;
   void on_pause(bool paused) override;
+  void on_quit() override;
 
   static void Register();
 

@@ -178,6 +178,17 @@ TEST(SaveFile, SavesOfOneFrameMakeOneWriteAndALoadSeesTheNewest) {
   EXPECT_EQ(Save_Fn::Files_Written - written, 2) << "a frame without a save writes nothing";
 }
 
+TEST(SaveFile, ASaveAskedForInTheLastFrameIsWrittenAtQuit) {
+  Meter_Scene scene;
+  scene.Start();
+  Level_Fn::score = 70;
+  Save_Fn::Save();  // after the save component's frame step: nothing written yet
+  ASSERT_TRUE(Save_Fn::Save_Pending());
+  Meter_Scene::engine().shutdown();
+  EXPECT_FALSE(Save_Fn::Save_Pending());
+  EXPECT_EQ(Read_Back(scene).score, 70);
+}
+
 TEST(SaveFile, ADamagedFileIsKeptAsideAndANewGameBegins) {
   Meter_Scene scene;
   const std::vector<std::uint8_t> garbage = {0x00, 0x01, 0x00, 0x00, 0x00, 0xff, 0xff, 'n', 'o', 't'};
