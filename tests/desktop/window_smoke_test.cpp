@@ -129,8 +129,8 @@ TEST(WindowSmoke, DragAndReleaseInARealWindowAndABallFalls) {
     const bool with_game = fs::exists(game_project);
     const std::string project = with_game ? game_project.string() : (fs::path(TUMBRELIX_SOURCE_DATA) / "shell" / "project.json").string();
     // In the game the waiting ball hangs at the drop point, (0, 8) in the world: with the
-    // camera's 17 units of half-height that is 254 pixels down a 960-pixel window.
-    const std::string grab = with_game ? "270 254" : "270 180";
+    // camera's 15 units of half-height that is 224 pixels down a 960-pixel window.
+    const std::string grab = with_game ? "270 224" : "270 180";
 
     // The first frame of the demo, drawn headless: where the balls start.
     const fs::path start = dir / "start.png";
