@@ -192,7 +192,8 @@ Image paint_badge(const ButtonLook& look, int w, int h) {
         // Gloss on the upper left, then the rim.
         c = mix(c, Rgba{1, 1, 1, 1}, 0.35f * coverage(length(p - Vec{-0.25f, -0.4f} * r) - r * 0.35f));
         c = mix(c, look.border, 1.0f - smoothstep(ring - 1.0f, ring + 1.0f, -d));
-        c = mix(c, darken(look.border, 0.4f), 0.6f * (1.0f - smoothstep(0.5f, 2.0f, -d)));
+        // A thin edge in the badge's own darker colour holds the rim on light and dark grounds alike.
+        c = mix(c, darken(look.bottom, 0.3f), 0.85f * (1.0f - smoothstep(0.8f, 2.2f, -d)));
         c.a = cov;
         return c;
     });
