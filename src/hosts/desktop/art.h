@@ -46,6 +46,13 @@ Image paint_coin_pill(const UiLook& ui, int w, int h);
 // A round red "cancel" icon with a cross.
 Image paint_cancel(int w, int h);
 
+// A translucent heads-up card with a light rim, behind the meter, score and gold.
+Image paint_hud_card(const UiLook& ui, int w, int h);
+// A glossy round badge with a rim (stock counts, level numbers).
+Image paint_badge(const ButtonLook& look, int w, int h);
+// The audio (a speaker) or haptic (a shaking phone) glyph in the icon colour.
+Image paint_icon(const UiLook& ui, bool haptic, int w, int h);
+
 // Interface pieces at their exact pixel size.
 Image paint_panel(const UiLook& ui, int w, int h, float radius_px);
 Image paint_button(const ButtonLook& look, int w, int h, float radius_px, bool pressed);

@@ -238,6 +238,14 @@ void read_art(const Reader& r, const json& root, ArtData& art) {
     u.text = r.color(ui, "text", "ui");
     u.text_shadow = r.color(ui, "text_shadow", "ui");
     u.letterbox = r.color(ui, "letterbox", "ui");
+    u.hud_top = r.color(ui, "hud_top", "ui");
+    u.hud_bottom = r.color(ui, "hud_bottom", "ui");
+    u.hud_border = r.color(ui, "hud_border", "ui");
+    u.badge = read_button(r, ui, "badge");
+    u.level_badge = read_button(r, ui, "level_badge");
+    u.ribbon = read_button(r, ui, "ribbon");
+    u.tile = read_button(r, ui, "tile");
+    u.icon = r.color(ui, "icon", "ui");
 }
 
 }  // namespace

@@ -85,6 +85,16 @@ struct UiLook {
     Rgba text;
     Rgba text_shadow;
     Rgba letterbox;
+    // The heads-up cards, count badges, level badges, panel ribbons and the
+    // light tiles behind icon buttons.
+    Rgba hud_top;
+    Rgba hud_bottom;
+    Rgba hud_border;
+    ButtonLook badge;
+    ButtonLook level_badge;
+    ButtonLook ribbon;
+    ButtonLook tile;
+    Rgba icon;
 };
 
 struct EffectsLook {

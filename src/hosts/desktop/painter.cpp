@@ -365,17 +365,29 @@ void Painter::paint_ui(const UiItem& item, const Viewport& vp) {
                 t = sprites_.round_rect(Rgba{1, 1, 1, 1}, Rgba{0.93f, 0.93f, 0.95f, 1}, iw, ih, radius);
             }
             if (!t) return;
-            tint(t, item.color, item.alpha);
+            // An image that is a button's face: pressed it darkens and sinks a
+            // little, non-interactable it fades to grey.
+            Rgba face = item.color;
+            float face_alpha = item.alpha;
+            SDL_FRect at = dst;
+            if (item.state == 1) {
+                face = Rgba{face.r * 0.8f, face.g * 0.8f, face.b * 0.85f, face.a};
+                at = {dst.x + dst.w * 0.03f, dst.y + dst.h * 0.05f, dst.w * 0.94f, dst.h * 0.94f};
+            } else if (item.state == 2) {
+                face = Rgba{face.r * 0.62f, face.g * 0.64f, face.b * 0.7f, face.a};
+                face_alpha *= 0.8f;
+            }
+            tint(t, face, face_alpha);
             if (item.fill < 1.0f) {
                 // Shown from the left up to its fill.
                 int tw = 0, th = 0;
                 SDL_QueryTexture(t, nullptr, nullptr, &tw, &th);
                 const float f = std::max(0.0f, item.fill);
                 const SDL_Rect src{0, 0, std::max(0, static_cast<int>(std::lround(static_cast<float>(tw) * f))), th};
-                const SDL_FRect part{dst.x, dst.y, dst.w * f, dst.h};
+                const SDL_FRect part{at.x, at.y, at.w * f, at.h};
                 if (src.w > 0) SDL_RenderCopyF(r_, t, &src, &part);
             } else {
-                SDL_RenderCopyF(r_, t, nullptr, &dst);
+                SDL_RenderCopyF(r_, t, nullptr, &at);
             }
             break;
         }

@@ -468,6 +468,15 @@ void RuntimeStage::collect_ui(Frame& out) {
         if (!canvas) continue;
         const Vec3 ws = o.world_scale();
         const float s = std::fabs(ws.x);
+        // A button beside an image with a sprite on its object shows that image
+        // as its face, in the button's state, instead of the standard button.
+        int face_state = -1;
+        if (const Button* b = first<Button>(o); b && b->enabled()) {
+            if (const tx::Image* img = first<tx::Image>(o); img && img->enabled() && !img->sprite.empty() && img->sprite != "panel") {
+                const bool pressed = alive(held_) && held_over_ && held_.object() == o;
+                face_state = !b->interactable ? 2 : (pressed ? 1 : 0);
+            }
+        }
         for (const ComponentRef& c : o.components()) {
             if (!alive(c) || !c->enabled()) continue;
             auto* el = as<UiElement>(c);
@@ -488,6 +497,7 @@ void RuntimeStage::collect_ui(Frame& out) {
                 it.sprite = img->sprite == "panel" ? "" : img->sprite;
                 it.color = rgba(img->color);
                 it.fill = img->fill;
+                if (face_state >= 0) it.state = face_state;
             } else if (auto* tx = dynamic_cast<Text*>(el)) {
                 it.kind = UiKind::text;
                 it.text = tx->text;
@@ -496,6 +506,7 @@ void RuntimeStage::collect_ui(Frame& out) {
                 it.color = tx->color == Color{0.0f, 0.0f, 0.0f, 1.0f} ? look.text : rgba(tx->color);
                 it.align = tx->align == Text::Align::left ? TextAlign::left : (tx->align == Text::Align::right ? TextAlign::right : TextAlign::center);
             } else if (auto* b = dynamic_cast<Button*>(el)) {
+                if (face_state >= 0) continue;
                 it.kind = UiKind::button;
                 const bool pressed = alive(held_) && held_.handle() == c.handle() && held_over_;
                 it.state = !b->interactable ? 2 : (pressed ? 1 : 0);

@@ -94,7 +94,7 @@ SDL_Texture* SpriteCache::keep(const std::string& key, SDL_Texture* t) {
 
 namespace {
 
-enum class Kind { none, plain_ball, ball, powerup, lock_ring, overflow, dot, glass, door_l, door_r, pusher, cap, background, hand, display_floor, coin_pill, ad_badge, pup_cancel };
+enum class Kind { none, plain_ball, ball, powerup, lock_ring, overflow, dot, glass, door_l, door_r, pusher, cap, background, hand, display_floor, coin_pill, ad_badge, pup_cancel, hud_card, badge, level_badge, ribbon, tile, icon_audio, icon_haptic };
 
 struct Parsed {
     Kind kind = Kind::none;
@@ -155,6 +155,18 @@ Parsed parse_name(std::string_view name, const ArtData& art) {
         set(Kind::ad_badge, 1.2f, 0.7f, true);
     } else if (name == "pup_cancel") {
         set(Kind::pup_cancel, 2.0f, 2.0f, true);
+    } else if (name == "hud_card") {
+        set(Kind::hud_card, 4.0f, 1.5f, true);
+    } else if (name == "ribbon") {
+        set(Kind::ribbon, 4.0f, 1.0f, true);
+    } else if (name == "tile") {
+        set(Kind::tile, 2.0f, 2.0f, true);
+    } else if (name == "badge") {
+        set(Kind::badge, 1.0f, 1.0f, true);
+    } else if (name == "level_badge") {
+        set(Kind::level_badge, 1.0f, 1.0f, true);
+    } else if (name == "icon_audio" || name == "icon_haptic") {
+        set(name == "icon_audio" ? Kind::icon_audio : Kind::icon_haptic, 1.0f, 1.0f, true);
     }
     return p;
 }
@@ -238,6 +250,13 @@ const Sprite* SpriteCache::get(std::string_view name, float size_w, float size_h
         case Kind::coin_pill: img = paint_coin_pill(art_.ui, iw, ih); break;
         case Kind::ad_badge: img = paint_round_rect(Rgba{1.0f, 0.86f, 0.3f, 1}, Rgba{0.95f, 0.65f, 0.1f, 1}, iw, ih, static_cast<float>(ih) * 0.3f); break;
         case Kind::pup_cancel: img = paint_cancel(iw, ih); break;
+        case Kind::hud_card: img = paint_hud_card(art_.ui, iw, ih); break;
+        case Kind::badge: img = paint_badge(art_.ui.badge, iw, ih); break;
+        case Kind::level_badge: img = paint_badge(art_.ui.level_badge, iw, ih); break;
+        case Kind::ribbon: img = paint_button(art_.ui.ribbon, iw, ih, static_cast<float>(ih) * 0.3f, false); break;
+        case Kind::tile: img = paint_button(art_.ui.tile, iw, ih, static_cast<float>(std::min(iw, ih)) * 0.26f, false); break;
+        case Kind::icon_audio: img = paint_icon(art_.ui, false, iw, ih); break;
+        case Kind::icon_haptic: img = paint_icon(art_.ui, true, iw, ih); break;
         case Kind::none: return nullptr;
     }
     SDL_Texture* t = upload(img);

@@ -129,12 +129,16 @@ namespace tx::desktop {
 Image paint_coin_pill(const UiLook& ui, int w, int h) {
     Image img(w, h);
     const float fh = static_cast<float>(h);
-    (void)ui;
     img.paint([&](float x, float y) {
         const float d = sd_round_rect(centred(x, y, w, h), half(w, h, 0.5f), fh / 2.0f - 0.5f);
         Rgba out{0, 0, 0, 0};
         const float cov = coverage(d);
-        if (cov > 0.0f) out = Rgba{0.06f, 0.08f, 0.2f, 0.45f * cov};
+        if (cov > 0.0f) {
+            // The heads-up card's colours, with its light rim.
+            out = mix(ui.hud_top, ui.hud_bottom, y / fh);
+            out = mix(out, ui.hud_border, (1.0f - smoothstep(2.0f, 4.0f, -d)) * ui.hud_border.a);
+            out.a = std::max(out.a, ui.hud_border.a * (1.0f - smoothstep(2.0f, 4.0f, -d))) * cov;
+        }
         // The coin: gold disc with a rim and a shine.
         const Vec cc{fh / 2.0f, fh / 2.0f};
         const float r = fh * 0.42f;
@@ -147,6 +151,89 @@ Image paint_coin_pill(const UiLook& ui, int w, int h) {
         coin = mix(coin, Rgba{1, 1, 1, 1}, 0.6f * coverage(length(p - Vec{-0.3f, -0.35f} * r) - r * 0.16f));
         coin.a = cc_cov;
         return mix(out, with_alpha(coin, 1.0f), cc_cov);
+    });
+    return img;
+}
+
+}  // namespace tx::desktop
+
+namespace tx::desktop {
+
+
+Image paint_hud_card(const UiLook& ui, int w, int h) {
+    Image img(w, h);
+    const float fh = static_cast<float>(h);
+    const float r = std::min(fh * 0.32f, static_cast<float>(w) / 2.0f);
+    img.paint([&](float x, float y) {
+        const float d = sd_round_rect(centred(x, y, w, h), half(w, h, 0.5f), r);
+        const float cov = coverage(d);
+        if (cov <= 0.0f) return Rgba{0, 0, 0, 0};
+        Rgba c = mix(ui.hud_top, ui.hud_bottom, y / fh);
+        // A soft sheen on the upper part, then a light rim.
+        c = lighten(c, 0.12f * (1.0f - smoothstep(0.0f, fh * 0.5f, y)));
+        const float rim = 1.0f - smoothstep(2.0f, 4.0f, -d);
+        c = mix(c, ui.hud_border, rim * ui.hud_border.a);
+        c.a = std::max(c.a, rim * ui.hud_border.a) * cov;
+        return c;
+    });
+    return img;
+}
+
+Image paint_badge(const ButtonLook& look, int w, int h) {
+    Image img(w, h);
+    const float r = static_cast<float>(std::min(w, h)) / 2.0f - 1.0f;
+    const float ring = std::max(2.0f, r * 0.14f);
+    img.paint([&](float x, float y) {
+        const Vec p = centred(x, y, w, h);
+        const float d = length(p) - r;
+        const float cov = coverage(d);
+        if (cov <= 0.0f) return Rgba{0, 0, 0, 0};
+        Rgba c = mix(look.top, look.bottom, clamp01((p.y / r + 1.0f) / 2.0f));
+        // Gloss on the upper left, then the rim.
+        c = mix(c, Rgba{1, 1, 1, 1}, 0.35f * coverage(length(p - Vec{-0.25f, -0.4f} * r) - r * 0.35f));
+        c = mix(c, look.border, 1.0f - smoothstep(ring - 1.0f, ring + 1.0f, -d));
+        // A thin edge in the badge's own darker colour holds the rim on light and dark grounds alike.
+        c = mix(c, darken(look.bottom, 0.3f), 0.85f * (1.0f - smoothstep(0.8f, 2.2f, -d)));
+        c.a = cov;
+        return c;
+    });
+    return img;
+}
+
+Image paint_icon(const UiLook& ui, bool haptic, int w, int h) {
+    Image img(w, h);
+    const float s = static_cast<float>(std::min(w, h));
+    img.paint([&](float x, float y) {
+        const Vec p = centred(x, y, w, h) * (1.0f / s);
+        float d = 1e9f;
+        if (haptic) {
+            // A phone with shake lines either side.
+            const float body = std::fabs(sd_round_rect(p, Vec{0.17f, 0.3f}, 0.07f)) - 0.035f;
+            const float screen = sd_round_rect(p - Vec{0.0f, -0.02f}, Vec{0.09f, 0.19f}, 0.02f);
+            d = std::min(body, screen + 0.5f);
+            for (float side : {-1.0f, 1.0f}) {
+                d = std::min(d, sd_segment(p, Vec{side * 0.3f, -0.16f}, Vec{side * 0.38f, -0.06f}) - 0.03f);
+                d = std::min(d, sd_segment(p, Vec{side * 0.38f, -0.06f}, Vec{side * 0.3f, 0.04f}) - 0.03f);
+                d = std::min(d, sd_segment(p, Vec{side * 0.3f, 0.04f}, Vec{side * 0.38f, 0.14f}) - 0.03f);
+            }
+        } else {
+            // A speaker with two sound waves.
+            const Vec q = p + Vec{0.12f, 0.0f};
+            const float box = sd_round_rect(q - Vec{-0.12f, 0.0f}, Vec{0.07f, 0.1f}, 0.02f);
+            // The cone: a trapezoid from the box out to the right.
+            const float t = clamp01((q.x + 0.06f) / 0.2f);
+            const float cone = std::max(std::max(-(q.x + 0.06f), q.x - 0.14f), std::fabs(q.y) - (0.1f + 0.14f * t));
+            d = std::min(box, cone);
+            for (float rr : {0.24f, 0.36f}) {
+                const float arc = std::fabs(length(q - Vec{0.0f, 0.0f}) - rr) - 0.03f;
+                const float wedge = std::fabs(q.y) - q.x * 0.9f;  // only to the right
+                d = std::min(d, std::max(arc, wedge));
+            }
+        }
+        const float cov = coverage(d * s);
+        Rgba c = ui.icon;
+        c.a *= cov;
+        return c;
     });
     return img;
 }
