@@ -40,7 +40,7 @@ const Registrar game{{
         {
             {"--autoplay", "", "headless: a bot plays the game through the touch input",
              [](Options& o, const std::string&) {
-               o.extra["autoplay"] = "1";
+               o.extra.insert_or_assign("autoplay", std::string(1, '1'));
                return std::string();
              }},
             {"--careless", "P", "headless: with --autoplay, send a share P (0..1) of the drops to a random column",
