@@ -1,6 +1,7 @@
 // The game's own project in the window's input path: SDL mouse events go through
 // the touch tracker and the runtime stage into the game, as in the window's loop,
 // but with fixed frame times and no display.
+#include <unistd.h>
 #include <gtest/gtest.h>
 
 #include <SDL.h>
@@ -61,7 +62,7 @@ protected:
     void SetUp() override {
         std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
         std::replace(name.begin(), name.end(), '/', '-');
-        dir_ = fs::temp_directory_path() / ("tumbrelix-game-input-" + name);
+        dir_ = fs::temp_directory_path() / (std::string("tumbrelix-game-input-") + std::to_string(::getpid()) + "-" + name);
         fs::remove_all(dir_);
         fs::create_directories(dir_);
         tx::services::Config config;

@@ -1,5 +1,6 @@
 // The window's part in a scene load: the new scene's textures are made while the
 // bar fills, so its first frame draws from the cache and paints nothing new.
+#include <unistd.h>
 #include <gtest/gtest.h>
 
 #include <SDL.h>
@@ -28,7 +29,7 @@ namespace {
 class Preload : public ::testing::Test {
 protected:
     void SetUp() override {
-        dir_ = fs::temp_directory_path() / ("tumbrelix-preload-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+        dir_ = fs::temp_directory_path() / (std::string("tumbrelix-preload-") + std::to_string(::getpid()) + "-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
         fs::create_directories(dir_);
         tx::services::Config config;
         config.data_dir = dir_;

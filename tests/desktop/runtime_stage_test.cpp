@@ -1,5 +1,6 @@
 // The running game as the window sees it: motion eased between physics steps,
 // presses on controls under the pointer, and the advertisement overlays.
+#include <unistd.h>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -24,7 +25,7 @@ namespace {
 class GameStage : public ::testing::Test {
 protected:
     void SetUp() override {
-        dir_ = fs::temp_directory_path() / ("tumbrelix-stage-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+        dir_ = fs::temp_directory_path() / (std::string("tumbrelix-stage-") + std::to_string(::getpid()) + "-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
         fs::create_directories(dir_);
         tx::services::Config config;
         config.data_dir = dir_;

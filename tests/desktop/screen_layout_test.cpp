@@ -1,5 +1,6 @@
 // The game screen as the window draws it: buttons that wear an image as their
 // face, and a layout that leaves the banner strip at the bottom to the host.
+#include <unistd.h>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -28,7 +29,7 @@ constexpr float banner_top = canvas_height - 180.0f;
 class Screen : public ::testing::Test {
 protected:
     void SetUp() override {
-        dir_ = fs::temp_directory_path() / ("tumbrelix-screen-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+        dir_ = fs::temp_directory_path() / (std::string("tumbrelix-screen-") + std::to_string(::getpid()) + "-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
         fs::remove_all(dir_);
         fs::create_directories(dir_);
         tx::services::Config config;

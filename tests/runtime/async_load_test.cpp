@@ -1,6 +1,7 @@
 // Scene loads spread over frames: the progress follows the work done, the new
 // scene is built aside and swapped in after the frame that finished it, a
 // host's own items count in the same progress, and a fault names its item.
+#include <unistd.h>
 #include <filesystem>
 #include <fstream>
 
@@ -33,7 +34,7 @@ class AsyncLoadTest : public ::testing::Test {
   void SetUp() override {
     use_project();
     dir_ = std::filesystem::temp_directory_path() /
-           ("tx-async-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+           (std::string("tx-async-") + std::to_string(::getpid()) + "-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
     std::filesystem::create_directories(dir_);
     tx::services::Config config;
     config.data_dir = dir_;

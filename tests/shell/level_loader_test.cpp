@@ -1,5 +1,6 @@
 // The loading scene: the advertising service starts with it, the bar follows the
 // load's progress, and build index 1 takes over.
+#include <unistd.h>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -22,7 +23,7 @@ struct BarCase {
 class LoadingScene : public ::testing::Test {
 protected:
     void SetUp() override {
-        dir_ = std::filesystem::temp_directory_path() / ("tumbrelix-loader-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+        dir_ = std::filesystem::temp_directory_path() / (std::string("tumbrelix-loader-") + std::to_string(::getpid()) + "-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
         std::filesystem::create_directories(dir_);
         tx::services::Config config;
         config.data_dir = dir_;

@@ -1,5 +1,6 @@
 // tumbrelix-save, run as a player or developer runs it.
 
+#include <unistd.h>
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
@@ -31,7 +32,7 @@ class SaveTool : public ::testing::Test {
 protected:
     void SetUp() override {
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        dir_ = fs::path(::testing::TempDir()) / (std::string("tumbrelix-save-") + info->name());
+        dir_ = fs::path(::testing::TempDir()) / (std::string("tumbrelix-save-") + std::to_string(::getpid()) + "-" + info->name());
         fs::remove_all(dir_);
         fs::create_directories(dir_);
     }
