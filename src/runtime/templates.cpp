@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <limits>
 #include <set>
+#include <variant>
 
 #include "runtime/engine.h"
 #include "runtime/raw_fields.h"
@@ -167,7 +169,28 @@ class Scope {
   std::vector<std::pair<ObjectRef, std::string>> objects_;
 };
 
-class JsonFields final : public Fields, public RawFields {
+// Fields whose protected binders can be called from outside, so that one
+// Fields can pass its calls on to another.
+class OpenFields : public Fields, public RawFields {
+ public:
+  virtual void bind_component(std::string_view name, Handle& v, IsA is_a, std::type_index type) = 0;
+  virtual void bind_components(std::string_view name, std::vector<Handle>& v, IsA is_a, std::type_index type) = 0;
+  virtual void bind_choice(std::string_view name, std::size_t& index, std::span<const std::string_view> names) = 0;
+  using Fields::IsA;
+
+ protected:
+  void component_field(std::string_view name, Handle& v, IsA is_a, std::type_index type) final {
+    bind_component(name, v, is_a, type);
+  }
+  void component_list_field(std::string_view name, std::vector<Handle>& v, IsA is_a, std::type_index type) final {
+    bind_components(name, v, is_a, type);
+  }
+  void choice_field(std::string_view name, std::size_t& index, std::span<const std::string_view> names) final {
+    bind_choice(name, index, names);
+  }
+};
+
+class JsonFields final : public OpenFields {
  public:
   JsonFields(const json& data, Scope& scope, Templates& templates, std::string where)
       : data_(data), scope_(scope), templates_(templates), where_(std::move(where)) {}
@@ -238,14 +261,13 @@ class JsonFields final : public Fields, public RawFields {
     list(name, v, [&](const json& e) { return operation(e, name); });
   }
 
- protected:
-  void component_field(std::string_view name, Handle& v, IsA is_a, std::type_index type) override {
+  void bind_component(std::string_view name, Handle& v, IsA is_a, std::type_index type) override {
     if (const json* j = take(name)) v = component(*j, name, is_a, type);
   }
-  void component_list_field(std::string_view name, std::vector<Handle>& v, IsA is_a, std::type_index type) override {
+  void bind_components(std::string_view name, std::vector<Handle>& v, IsA is_a, std::type_index type) override {
     list(name, v, [&](const json& e) { return component(e, name, is_a, type); });
   }
-  void choice_field(std::string_view name, std::size_t& index, std::span<const std::string_view> names) override {
+  void bind_choice(std::string_view name, std::size_t& index, std::span<const std::string_view> names) override {
     const json* j = take(name);
     if (!j) return;
     const std::string& s = text(*j, at(name));
@@ -397,6 +419,266 @@ class JsonFields final : public Fields, public RawFields {
   std::set<std::string> used_;
 };
 
+// ------------------------------------------------------------------ prototypes
+
+// A reference kept as a place in a copy: the object's index in the copy's
+// objects (pre-order), and the component's index on that object; -1: none.
+struct Obj {
+  int index = -1;
+};
+struct Comp {
+  int object = -1;
+  int component = -1;
+};
+struct OpAt {
+  Obj target;
+  std::string name;
+  std::optional<int> arg;
+};
+struct Choice {
+  std::size_t index = 0;
+};
+struct Raw {
+  const json* data = nullptr;
+};
+
+// What a field held after binding. References are recorded as the handles
+// of the checking build and turned into places (Obj, Comp, OpAt) after it.
+using Value = std::variant<bool, int, float, std::string, Vec2, Vec3, Color, LayerMask, TemplateRef, std::vector<int>,
+                           std::vector<float>, std::vector<std::string>, std::vector<Vec3>, std::vector<TemplateRef>,
+                           Choice, Raw, ObjectRef, std::vector<ObjectRef>, std::vector<Operation>, Handle,
+                           std::vector<Handle>, Obj, std::vector<Obj>, std::vector<OpAt>, Comp, std::vector<Comp>>;
+
+struct Bound {
+  std::string name;
+  Value value;
+};
+using Tape = std::vector<Bound>;
+
+std::uint64_t key(Handle h) { return (std::uint64_t{h.generation} << 32) | h.index; }
+
+// Passes every call on to the fields doing the binding and keeps the value
+// each field ended with.
+class Recorder final : public OpenFields {
+ public:
+  Recorder(OpenFields& inner, Tape& tape) : in_(inner), tape_(tape) {}
+
+  const json* raw(std::string_view name) override {
+    const json* j = in_.raw(name);
+    keep(name, Raw{j});
+    return j;
+  }
+  [[noreturn]] void reject(std::string_view name, const std::string& what) const override {
+    in_.reject(name, what);
+    std::abort();  // not reached: reject throws
+  }
+
+  void field(std::string_view name, bool& v) override { pass(name, v); }
+  void field(std::string_view name, int& v) override { pass(name, v); }
+  void field(std::string_view name, float& v) override { pass(name, v); }
+  void field(std::string_view name, std::string& v) override { pass(name, v); }
+  void field(std::string_view name, Vec2& v) override { pass(name, v); }
+  void field(std::string_view name, Vec3& v) override { pass(name, v); }
+  void field(std::string_view name, Color& v) override { pass(name, v); }
+  void field(std::string_view name, LayerMask& v) override { pass(name, v); }
+  void field(std::string_view name, ObjectRef& v) override { pass(name, v); }
+  void field(std::string_view name, TemplateRef& v) override { pass(name, v); }
+  void field(std::string_view name, std::vector<int>& v) override { pass(name, v); }
+  void field(std::string_view name, std::vector<float>& v) override { pass(name, v); }
+  void field(std::string_view name, std::vector<std::string>& v) override { pass(name, v); }
+  void field(std::string_view name, std::vector<Vec3>& v) override { pass(name, v); }
+  void field(std::string_view name, std::vector<ObjectRef>& v) override { pass(name, v); }
+  void field(std::string_view name, std::vector<TemplateRef>& v) override { pass(name, v); }
+  void field(std::string_view name, std::vector<Operation>& v) override { pass(name, v); }
+  void bind_component(std::string_view name, Handle& v, IsA is_a, std::type_index type) override {
+    in_.bind_component(name, v, is_a, type);
+    keep(name, v);
+  }
+  void bind_components(std::string_view name, std::vector<Handle>& v, IsA is_a, std::type_index type) override {
+    in_.bind_components(name, v, is_a, type);
+    keep(name, v);
+  }
+  void bind_choice(std::string_view name, std::size_t& index, std::span<const std::string_view> names) override {
+    in_.bind_choice(name, index, names);
+    keep(name, Choice{index});
+  }
+
+ private:
+  template <class T> void pass(std::string_view name, T& v) {
+    in_.field(name, v);
+    keep(name, v);
+  }
+  void keep(std::string_view name, Value v) { tape_.push_back({std::string(name), std::move(v)}); }
+
+  OpenFields& in_;
+  Tape& tape_;
+};
+
+// Binds one component: through a recorder while a template is being checked.
+void bind(Component& c, Handle h, OpenFields& f, Templates& templates);
+
+}  // namespace
+
+struct Templates::Recording {
+  std::unordered_map<std::uint64_t, Tape> tapes;  // by component handle
+};
+
+struct Templates::Prototype {
+  struct Part {
+    const detail::TypeInfo* type = nullptr;
+    bool enabled = true;
+    std::string where;  // for messages
+    Tape tape;
+  };
+  struct Object {
+    std::string name;
+    std::string tag;
+    int layer = 0;
+    bool active = true;
+    int parent = -1;  // parents come first
+    Vec3 position;
+    float rotation = 0.0f;
+    Vec3 scale;
+    std::vector<Part> parts;
+  };
+  std::vector<Object> objects;
+};
+
+namespace {
+
+void bind(Component& c, Handle h, OpenFields& f, Templates& templates) {
+  if (Templates::Recording* r = templates.recording()) {
+    Recorder rec(f, r->tapes[key(h)]);
+    c.fields(rec);
+  } else {
+    c.fields(f);
+  }
+}
+
+// Sets a copy's fields from a prototype's tape, the references turned into
+// the copy's own objects and components.
+class Replay final : public OpenFields {
+ public:
+  Replay(const Tape& tape, World& w, const std::vector<Handle>& objects, const std::string& where)
+      : tape_(tape), w_(w), objects_(objects), where_(where) {}
+
+  void check_all_read() const {
+    if (next_ != tape_.size()) fail(where_, "binds its fields differently from copy to copy");
+  }
+
+  const json* raw(std::string_view name) override { return take<Raw>(name).data; }
+  [[noreturn]] void reject(std::string_view name, const std::string& what) const override {
+    fail(where_ + ": field " + q(name), what);
+  }
+
+  void field(std::string_view name, bool& v) override { v = take<bool>(name); }
+  void field(std::string_view name, int& v) override { v = take<int>(name); }
+  void field(std::string_view name, float& v) override { v = take<float>(name); }
+  void field(std::string_view name, std::string& v) override { v = take<std::string>(name); }
+  void field(std::string_view name, Vec2& v) override { v = take<Vec2>(name); }
+  void field(std::string_view name, Vec3& v) override { v = take<Vec3>(name); }
+  void field(std::string_view name, Color& v) override { v = take<Color>(name); }
+  void field(std::string_view name, LayerMask& v) override { v = take<LayerMask>(name); }
+  void field(std::string_view name, ObjectRef& v) override { v = object(take<Obj>(name)); }
+  void field(std::string_view name, TemplateRef& v) override { v = take<TemplateRef>(name); }
+  void field(std::string_view name, std::vector<int>& v) override { v = take<std::vector<int>>(name); }
+  void field(std::string_view name, std::vector<float>& v) override { v = take<std::vector<float>>(name); }
+  void field(std::string_view name, std::vector<std::string>& v) override { v = take<std::vector<std::string>>(name); }
+  void field(std::string_view name, std::vector<Vec3>& v) override { v = take<std::vector<Vec3>>(name); }
+  void field(std::string_view name, std::vector<ObjectRef>& v) override {
+    const auto& places = take<std::vector<Obj>>(name);
+    v.clear();
+    for (const Obj& o : places) v.push_back(object(o));
+  }
+  void field(std::string_view name, std::vector<TemplateRef>& v) override { v = take<std::vector<TemplateRef>>(name); }
+  void field(std::string_view name, std::vector<Operation>& v) override {
+    const auto& ops = take<std::vector<OpAt>>(name);
+    v.clear();
+    for (const OpAt& op : ops) v.push_back({object(op.target), op.name, op.arg});
+  }
+  void bind_component(std::string_view name, Handle& v, IsA, std::type_index) override { v = component(take<Comp>(name)); }
+  void bind_components(std::string_view name, std::vector<Handle>& v, IsA, std::type_index) override {
+    const auto& places = take<std::vector<Comp>>(name);
+    v.clear();
+    for (const Comp& c : places) v.push_back(component(c));
+  }
+  void bind_choice(std::string_view name, std::size_t& index, std::span<const std::string_view>) override {
+    index = take<Choice>(name).index;
+  }
+
+ private:
+  template <class T> const T& take(std::string_view name) {
+    if (next_ >= tape_.size() || tape_[next_].name != name || !std::holds_alternative<T>(tape_[next_].value))
+      fail(where_, "binds its fields differently from copy to copy (at " + q(name) + ")");
+    return std::get<T>(tape_[next_++].value);
+  }
+  ObjectRef object(Obj o) const {
+    return o.index < 0 ? ObjectRef() : ObjectRef(objects_[static_cast<std::size_t>(o.index)]);
+  }
+  Handle component(Comp c) const {
+    if (c.object < 0) return {};
+    return w_.object(objects_[static_cast<std::size_t>(c.object)])->components[static_cast<std::size_t>(c.component)];
+  }
+
+  const Tape& tape_;
+  World& w_;
+  const std::vector<Handle>& objects_;
+  const std::string& where_;
+  std::size_t next_ = 0;
+};
+
+// Turns a checking build's handles into places; false if one points
+// outside the copy.
+struct Places {
+  std::unordered_map<std::uint64_t, int> objects;
+  std::unordered_map<std::uint64_t, Comp> components;
+
+  bool place(Value& v) const {
+    const auto obj = [&](ObjectRef o, Obj& out) {
+      if (o.handle().generation == 0) return true;
+      const auto it = objects.find(key(o.handle()));
+      if (it == objects.end()) return false;
+      out.index = it->second;
+      return true;
+    };
+    const auto comp = [&](Handle h, Comp& out) {
+      if (h.generation == 0) return true;
+      const auto it = components.find(key(h));
+      if (it == components.end()) return false;
+      out = it->second;
+      return true;
+    };
+    if (const auto* o = std::get_if<ObjectRef>(&v)) {
+      Obj p;
+      if (!obj(*o, p)) return false;
+      v = p;
+    } else if (const auto* os = std::get_if<std::vector<ObjectRef>>(&v)) {
+      std::vector<Obj> ps(os->size());
+      for (std::size_t i = 0; i < ps.size(); ++i)
+        if (!obj((*os)[i], ps[i])) return false;
+      v = std::move(ps);
+    } else if (const auto* ops = std::get_if<std::vector<Operation>>(&v)) {
+      std::vector<OpAt> ps(ops->size());
+      for (std::size_t i = 0; i < ps.size(); ++i) {
+        if (!obj((*ops)[i].target, ps[i].target)) return false;
+        ps[i].name = (*ops)[i].name;
+        ps[i].arg = (*ops)[i].arg;
+      }
+      v = std::move(ps);
+    } else if (const auto* h = std::get_if<Handle>(&v)) {
+      Comp p;
+      if (!comp(*h, p)) return false;
+      v = p;
+    } else if (const auto* hs = std::get_if<std::vector<Handle>>(&v)) {
+      std::vector<Comp> ps(hs->size());
+      for (std::size_t i = 0; i < ps.size(); ++i)
+        if (!comp((*hs)[i], ps[i])) return false;
+      v = std::move(ps);
+    }
+    return true;
+  }
+};
+
 // ------------------------------------------------------------------ families
 
 std::string scalar_text(const json& v) { return v.is_string() ? v.get<std::string>() : v.dump(); }
@@ -539,7 +821,7 @@ void Builder::step() {
     const ComponentPlan& cs = plan.components[k];
     JsonFields f(cs.fields, st.scope, st.templates,
                  b.source + ": object " + q(plan.label) + ": component " + q(cs.type->name));
-    w.component(comps[k])->component->fields(f);
+    bind(*w.component(comps[k])->component, comps[k], f, st.templates);
     f.check_all_used();
   }
 }
@@ -562,7 +844,7 @@ void Templates::add_file(const json& doc, const std::string& source) {
   const auto add = [&](std::string path, json object, const std::string& where) {
     if (by_path_.contains(path)) fail(where, "template " + q(path) + " is defined twice");
     by_path_[path] = static_cast<std::uint32_t>(entries_.size());
-    entries_.push_back({std::move(path), std::move(object), source, std::nullopt, false});
+    entries_.push_back({std::move(path), std::move(object), source, std::nullopt, false, nullptr});
   };
   if (doc.contains("templates")) {
     if (!doc["templates"].is_array()) fail(source, "\"templates\" must be a list");
@@ -648,19 +930,102 @@ const Blueprint& Templates::blueprint(TemplateRef t) {
   if (!object.contains("name")) object["name"] = e.path.substr(e.path.rfind('/') + 1);
   Blueprint b = parse_objects(json::array({object}), source);
   // A dry build into a scratch world checks types, fields and references now
-  // rather than at the first instantiation in the middle of play.
+  // rather than at the first instantiation in the middle of play. What it
+  // bound becomes the prototype every copy is made from.
   {
     World scratch;
-    rt::build(scratch, b, *this);
+    Recording rec;
+    struct Restore {
+      Recording*& at;
+      Recording* was;
+      ~Restore() { at = was; }
+    } restore{recording_, recording_};
+    recording_ = &rec;
+    const ObjectRef root = rt::build(scratch, b, *this).front();
+    recording_ = restore.was;
+    e.prototype = prepare(scratch, root, rec, source);
   }
   e.blueprint = std::move(b);
   return *e.blueprint;
 }
 
+std::shared_ptr<const Templates::Prototype> Templates::prepare(World& w, ObjectRef root, Recording& rec,
+                                                               const std::string& source) {
+  auto p = std::make_shared<Prototype>();
+  Places places;
+  std::vector<Handle> order;
+  // Pre-order, children in their order: the order a build makes them in.
+  std::vector<std::pair<Handle, int>> stack{{root.handle(), -1}};
+  while (!stack.empty()) {
+    const auto [h, parent] = stack.back();
+    stack.pop_back();
+    const int index = static_cast<int>(order.size());
+    order.push_back(h);
+    places.objects[key(h)] = index;
+    const ObjectData& d = *w.object(h);
+    Prototype::Object o{d.name, d.tag, d.layer, d.active_self, parent, d.local_position, d.local_rotation,
+                        d.local_scale, {}};
+    for (std::size_t k = 0; k < d.components.size(); ++k) {
+      const ComponentData& cd = *w.component(d.components[k]);
+      if (!cd.type) return nullptr;
+      places.components[key(d.components[k])] = Comp{index, static_cast<int>(k)};
+      o.parts.push_back({cd.type, cd.component->enabled(), source + ": component " + q(cd.type->name), {}});
+    }
+    p->objects.push_back(std::move(o));
+    for (auto c = d.children.rbegin(); c != d.children.rend(); ++c) stack.emplace_back(*c, index);
+  }
+  for (std::size_t i = 0; i < order.size(); ++i) {
+    const ObjectData& d = *w.object(order[i]);
+    for (std::size_t k = 0; k < d.components.size(); ++k) {
+      const auto it = rec.tapes.find(key(d.components[k]));
+      if (it == rec.tapes.end()) return nullptr;
+      for (Bound& b : it->second)
+        if (!places.place(b.value)) return nullptr;
+      p->objects[i].parts[k].tape = std::move(it->second);
+    }
+  }
+  return p;
+}
+
 ObjectRef Templates::build(World& w, TemplateRef t) {
   if (!valid(t)) detail::throw_dead("template");
   const Blueprint& b = blueprint(t);
-  return rt::build(w, b, *this).front();
+  const std::shared_ptr<const Prototype> p = entries_[t.handle().index].prototype;
+  if (!p) return rt::build(w, b, *this).front();
+  std::vector<Handle> made;
+  made.reserve(p->objects.size());
+  for (const Prototype::Object& po : p->objects) {
+    const ObjectRef o = w.create_object(po.name);
+    ObjectData& d = *w.object(o.handle());
+    d.tag = po.tag;
+    d.layer = po.layer;
+    d.active_self = po.active;
+    d.local_position = po.position;
+    d.local_rotation = po.rotation;
+    d.local_scale = po.scale;
+    if (po.parent >= 0) {
+      const Handle parent = made[static_cast<std::size_t>(po.parent)];
+      d.parent = parent;
+      w.object(parent)->children.push_back(o.handle());
+    }
+    for (const Prototype::Part& part : po.parts) {
+      std::unique_ptr<Component> c = part.type->make();
+      SceneAccess::set_enabled_flag(*c, part.enabled);
+      w.add_component(o, std::move(c), part.type);
+    }
+    made.push_back(o.handle());
+  }
+  // Fields last, as in a build: a reference may name a later object.
+  for (std::size_t i = 0; i < made.size(); ++i) {
+    const std::vector<Prototype::Part>& parts = p->objects[i].parts;
+    for (std::size_t k = 0; k < parts.size(); ++k) {
+      const Handle h = w.object(made[i])->components[k];
+      Replay f(parts[k].tape, w, made, parts[k].where);
+      bind(*w.component(h)->component, h, f, *this);
+      f.check_all_read();
+    }
+  }
+  return ObjectRef(made.front());
 }
 
 }  // namespace tx::rt

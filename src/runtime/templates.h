@@ -19,6 +19,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <unordered_map>
@@ -78,6 +79,15 @@ class Templates {
   // Builds the template's objects (no lifecycle yet); returns its root.
   ObjectRef build(World& w, TemplateRef t);
 
+  // Field values bound during a template's check, by component; internal
+  // to the loader.
+  struct Recording;
+  Recording* recording() const { return recording_; }
+  // A checked template as plain data: its objects and the values its
+  // components' fields took, references kept as places in the copy, so a
+  // copy is made without reading JSON or looking names up.
+  struct Prototype;
+
  private:
   struct Entry {
     std::string path;
@@ -85,10 +95,15 @@ class Templates {
     std::string source;
     std::optional<Blueprint> blueprint;
     bool checking = false;
+    std::shared_ptr<const Prototype> prototype;  // null: built from the blueprint
   };
   const Blueprint& blueprint(TemplateRef t);
+  // Null when a reference of the checking build leads out of the copy.
+  static std::shared_ptr<const Prototype> prepare(World& w, ObjectRef root, Recording& rec,
+                                                  const std::string& source);
   std::vector<Entry> entries_;
   std::unordered_map<std::string, std::uint32_t> by_path_;
+  Recording* recording_ = nullptr;
 };
 
 // Builds a blueprint into w and binds every field; returns the new roots in

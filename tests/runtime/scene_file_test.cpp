@@ -94,6 +94,41 @@ TEST_F(SceneFileTest, FamilyExpandsToEveryRowPairWithTypedValues) {
   EXPECT_FALSE(tx::alive(tx::load_template("Balls/Type-3/2_Ball")));
 }
 
+TEST_F(SceneFileTest, EachCopyOfATemplateGetsItsOwnObjectsAndValues) {
+  tx::rt::engine().templates().add_file(json::parse(R"({"templates": [{"path": "Things/Rig", "object": {
+    "components": [{"type": "Target", "friend": "Rig/Arm", "probe": "Arm", "values": [1, 2],
+                    "thing": "Things/Plain"}],
+    "children": [{"name": "Arm", "components": [{"type": "Probe", "name": "arm"}]},
+                 {"template": "Balls/Type-0/2_Ball", "name": "Inner"}]}}]})"),
+                                                "rig.json");
+  run_scene({{"objects", json::array()}});
+  log().clear();
+  const tx::TemplateRef rig = tx::load_template("Things/Rig");
+  const tx::ObjectRef a = tx::instantiate(rig, {1, 0, 0});
+  const tx::ObjectRef b = tx::instantiate(rig, {2, 0, 0});
+  // The start-up calls run inside instantiate, once per copy.
+  const std::vector<std::string> woken{"arm.awake", "arm.enable", "red-2.awake", "red-2.enable"};
+  std::vector<std::string> twice = woken;
+  twice.insert(twice.end(), woken.begin(), woken.end());
+  EXPECT_EQ(log(), twice);
+  for (const tx::ObjectRef& o : {a, b}) {
+    const tx::Ref<Target> t = o.get<Target>();
+    ASSERT_EQ(o.child_count(), 2);
+    EXPECT_EQ(t->friend_, o.child(0));
+    EXPECT_EQ(t->probe.object(), o.child(0));
+    EXPECT_EQ(t->thing.path(), "Things/Plain");
+    EXPECT_EQ(o.child(1).name(), "Inner");
+    EXPECT_EQ(o.child(1).get<Probe>()->name, "red-2");
+    EXPECT_EQ(o.child(1).tag(), "2");
+  }
+  EXPECT_NE(a.child(0), b.child(0));
+  a.get<Target>()->values.push_back(3);
+  a.child(0).get<Probe>()->name = "changed";
+  EXPECT_EQ(b.get<Target>()->values, (std::vector<int>{1, 2}));
+  EXPECT_EQ(b.child(0).get<Probe>()->name, "arm");
+  EXPECT_EQ(tx::instantiate(rig, {}).child(0).get<Probe>()->name, "arm");
+}
+
 TEST_F(SceneFileTest, ButtonCallsItsOperationsInOrderAndShowsAndHides) {
   run_scene(json::parse(R"({"objects": [
     {"name": "t", "components": [{"type": "Target"}]},
