@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
+#include <unistd.h>
 
 #include "hosts/desktop/art_data.h"
 
@@ -17,7 +18,7 @@ const fs::path data = TUMBRELIX_SOURCE_DATA;
 class Broken : public ::testing::Test {
 protected:
     void SetUp() override {
-        dir_ = fs::temp_directory_path() / ("tumbrelix-art-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
+        dir_ = fs::temp_directory_path() / ("tumbrelix-art-" + std::to_string(::getpid()) + "-" +
                                             ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::create_directories(dir_);
         fs::copy_file(data / "art.json", dir_ / "art.json", fs::copy_options::overwrite_existing);
