@@ -8,38 +8,10 @@
 #include <limits>
 
 #include "persistence/stream/save_stream.h"
+#include "sample_save.h"
 
 using save_stream::Save_Game;
-
-namespace {
-
-Save_Game with_balls(int n) {
-    Save_Game save;
-    save.ballList_count = n;
-    save.level = 4;
-    save.score = 1230;
-    save.high_score = 4560;
-    save.slidervalue = 0.4f;
-    save.Barrier_lmit = "256";
-    save.Barrier_Product = 256;
-    save.Barrier_Ans = 256;
-    save.Frame_1_Pos_Y = -30;
-    save.Frame_2_Pos_Y = -60;
-    save.Cam_Pos_Y = -30;
-    save.Cam_Pos_Z = -10;
-    save.SV0 = 0;
-    save.SV1 = 1;
-    save.SV2 = 2;
-    save.SV3 = 3;
-    save.PUP_2x_Count = 3;
-    save.PUP_Lighting_Count = 3;
-    save.FW_SpinRemaing = 1;
-    for (int i = 0; i < n; ++i)
-        save.Ball_infolist.push_back({static_cast<float>(i % 9) - 4.0f, -0.5f * static_cast<float>(i), i % 11, i % 17});
-    return save;
-}
-
-}  // namespace
+using stream_test::sample;
 
 int main(int argc, char** argv) {
     if (argc != 2) {
@@ -56,17 +28,17 @@ int main(int argc, char** argv) {
 
     std::vector<std::pair<const char*, Save_Game>> seeds;
     seeds.emplace_back("new_game", Save_Game{});
-    for (int n : {1, 3, 4, 5, 9, 17}) seeds.emplace_back(nullptr, with_balls(n));
-    Save_Game locks = with_balls(2);
+    for (int n : {1, 3, 4, 5, 9, 17}) seeds.emplace_back(nullptr, sample(n));
+    Save_Game locks = sample(2);
     locks.Ball_Lockslist = {{1}, {4}, {7}};
     locks.ballLockList_count = 3;
     locks.Level_Lockslist = {{2}, {6}};
     locks.levelLockList_count = 2;
     seeds.emplace_back("locks", locks);
-    Save_Game no_text = with_balls(2);
+    Save_Game no_text = sample(2);
     no_text.Barrier_lmit.reset();
     seeds.emplace_back("no_text", no_text);
-    Save_Game odd = with_balls(5);
+    Save_Game odd = sample(5);
     odd.Barrier_lmit = "2048QDI \xc3\xa9";
     odd.ballList_count = 9;
     odd.Cam_Pos_Z = std::numeric_limits<float>::quiet_NaN();
