@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstddef>
 #include <nlohmann/json.hpp>
 #include <string>
 
@@ -123,6 +125,12 @@ class Board : public ::testing::Test {
   }
 
   static std::string Label(tx::ObjectRef ball) { return Ball_Label_Text(ball); }
+
+  // How often the ball is listed among the board's balls: a ball in play is listed once, never twice.
+  static std::ptrdiff_t Times_On_Board(tx::ObjectRef ball) {
+    const auto& list = Global_Vars::TotalBalls_Spwaned;
+    return std::count(list.begin(), list.end(), ball);
+  }
 
   tx::services::ScratchDir dir;
 };

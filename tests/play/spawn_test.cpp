@@ -1,16 +1,7 @@
-#include <algorithm>
-
 #include "core/Controler.h"
 #include "fixture.h"
 
 using play_fixture::Board;
-
-namespace {
-bool On_Board(tx::ObjectRef ball) {
-  const auto& list = Global_Vars::TotalBalls_Spwaned;
-  return std::find(list.begin(), list.end(), ball) != list.end();
-}
-}  // namespace
 
 using Spawner = Board;
 
@@ -26,7 +17,7 @@ TEST_F(Spawner, WaitingBallHangsAtTheDropPointAndWobbles) {
   EXPECT_TRUE(ball.get<Touch_Fn>()->enabled());
   EXPECT_EQ(ball.get<collision_Fn>()->this_ballID, 5);
   EXPECT_EQ(ball.get<collision_Fn>()->this_ballSERIES, 1);
-  EXPECT_FALSE(On_Board(ball));
+  EXPECT_EQ(Times_On_Board(ball), 0);
 
   const float rest_y = ball.local_scale().y;
   Frames(6);
@@ -42,7 +33,7 @@ TEST_F(Spawner, MergedBallFallsJoinsTheBoardAndNamesTheBarrierCheck) {
   EXPECT_EQ(Controler::Barrier_Check, "4K");
   EXPECT_EQ(ball.get<tx::Rigidbody2D>()->gravity_scale(), 3.0f);
   EXPECT_FALSE(ball.get<Touch_Fn>()->enabled());
-  EXPECT_TRUE(On_Board(ball));
+  EXPECT_EQ(Times_On_Board(ball), 1);
   EXPECT_EQ(ball.parent(), Global_Vars::BallTYPE_Container[1]);
   EXPECT_EQ(Global_Vars::particles[0].object().position(), (tx::Vec3{1, 2, 0}));
   EXPECT_TRUE(Global_Vars::particles[0]->playing());
@@ -70,7 +61,7 @@ TEST_F(Spawner, BarrierBallShowsTheBarrierAndTakesNoPart) {
   for (const auto& collider : ball.get_all<tx::Collider2D>()) EXPECT_FALSE(collider->enabled());
   EXPECT_FALSE(ball.get<Touch_Fn>()->enabled());
   EXPECT_FALSE(ball.get<collision_Fn>()->enabled());
-  EXPECT_FALSE(On_Board(ball));
+  EXPECT_EQ(Times_On_Board(ball), 0);
   EXPECT_NE(ball.parent(), Global_Vars::BallTYPE_Container[7]);
   Frames(5);
   EXPECT_EQ(ball.position(), Global_Vars::Lock_Ball.position());

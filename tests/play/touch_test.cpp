@@ -1,4 +1,3 @@
-#include <algorithm>
 #include <vector>
 
 #include "fixture.h"
@@ -125,17 +124,13 @@ class Landing : public Board {
     contact.other = other;
     ball.get<Triger_Fn>()->on_collision_enter(contact);
   }
-  static bool On_Board(tx::ObjectRef ball) {
-    const auto& list = Global_Vars::TotalBalls_Spwaned;
-    return std::count(list.begin(), list.end(), ball) == 1;
-  }
 };
 
 TEST_F(Landing, OnTheFloorTheTurnComesBack) {
   const tx::ObjectRef ball = Dropped({0, 0, 0});
   Frames(60);
   EXPECT_TRUE(Global_Vars::SPAWAN_STATUS);
-  EXPECT_TRUE(On_Board(ball));
+  EXPECT_EQ(Times_On_Board(ball), 1);
   EXPECT_FALSE(tx::alive(ball.get<Triger_Fn>()));
   EXPECT_FALSE(ball.get_in_children<tx::TrailRenderer>(true)->enabled());
 }
@@ -149,7 +144,7 @@ TEST_F(Landing, AWallIsNoLandingAndASecondContactNoSecondEntry) {
   EXPECT_TRUE(Global_Vars::SPAWAN_STATUS);
   const tx::ObjectRef other = Board_Ball(0, 0, {2, 0, 0});
   if (ball.get<Triger_Fn>()->enabled()) Lands_On(ball, other);
-  EXPECT_TRUE(On_Board(ball));
+  EXPECT_EQ(Times_On_Board(ball), 1);
 }
 
 TEST_F(Landing, AnObjectOffTheBallsLayerLandsButStaysOffTheBoard) {
@@ -157,5 +152,5 @@ TEST_F(Landing, AnObjectOffTheBallsLayerLandsButStaysOffTheBoard) {
   ball.set_layer(tx::layer_index("PowerUps"));
   Lands_On(ball, tx::find("Floor"));
   EXPECT_TRUE(Global_Vars::SPAWAN_STATUS);
-  EXPECT_FALSE(std::count(Global_Vars::TotalBalls_Spwaned.begin(), Global_Vars::TotalBalls_Spwaned.end(), ball));
+  EXPECT_EQ(Times_On_Board(ball), 0);
 }
