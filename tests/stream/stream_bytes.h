@@ -1,11 +1,15 @@
 #pragma once
-// Byte-level helpers for the stream tests: build the pieces of a stream by hand
-// and find or splice them in what the writer made.
+// Byte-level helpers for the stream tests: build the pieces of a stream by hand,
+// find or splice them in what the writer made, and move streams through files.
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <filesystem>
+#include <fstream>
 #include <initializer_list>
+#include <iterator>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -71,6 +75,18 @@ inline Bytes spliced(Bytes bytes, const Bytes& from, const Bytes& to) {
                 bytes.begin() + static_cast<std::ptrdiff_t>(at + from.size()));
     bytes.insert(bytes.begin() + static_cast<std::ptrdiff_t>(at), to.begin(), to.end());
     return bytes;
+}
+
+inline void put(const std::filesystem::path& p, const std::string& text) { std::ofstream(p, std::ios::binary) << text; }
+
+inline void put(const std::filesystem::path& p, const Bytes& bytes) {
+    std::ofstream(p, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+inline Bytes bytes_of(const std::filesystem::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 }  // namespace stream_test

@@ -15,12 +15,15 @@
 
 #include "persistence/stream/save_stream.h"
 #include "save_json.h"
+#include "stream_bytes.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-using Bytes = std::vector<std::uint8_t>;
 using save_stream::Save_Game;
+using stream_test::Bytes;
+using stream_test::bytes_of;
+using stream_test::put;
 
 struct Outcome {
     int status;
@@ -45,18 +48,6 @@ protected:
         std::ostringstream s;
         s << in.rdbuf();
         return s.str();
-    }
-
-    static void put(const fs::path& p, const std::string& text) { std::ofstream(p, std::ios::binary) << text; }
-
-    static void put(const fs::path& p, const Bytes& bytes) {
-        std::ofstream(p, std::ios::binary)
-            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    }
-
-    static Bytes bytes_of(const fs::path& p) {
-        const std::string s = slurp(p);
-        return Bytes(s.begin(), s.end());
     }
 
     Outcome run(const std::string& args, const std::string& input = "") const {

@@ -15,12 +15,15 @@
 #include <unistd.h>
 
 #include "persistence/stream/save_stream.h"
+#include "../stream/stream_bytes.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-using Bytes = std::vector<std::uint8_t>;
 using save_stream::Save_Game;
+using stream_test::Bytes;
+using stream_test::bytes_of;
+using stream_test::put;
 
 std::string hex(float f) {
     std::uint32_t u;
@@ -151,16 +154,6 @@ std::map<std::string, Save_Game> cases() {
     odd.Cam_Pos_Z = std::numeric_limits<float>::quiet_NaN();
     all["odd_values"] = odd;
     return all;
-}
-
-void put(const fs::path& p, const Bytes& bytes) {
-    std::ofstream(p, std::ios::binary)
-        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-}
-
-Bytes bytes_of(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 std::string first_difference(const Bytes& ours, const Bytes& theirs) {
