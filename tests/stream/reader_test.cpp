@@ -101,7 +101,9 @@ TEST(StreamReader, KeepsNanBitsThrough) {
 }
 
 TEST(StreamReader, MatchesMembersByNameNotByPlace) {
-    const Save_Game save = sample(3);
+    Save_Game save = sample(3);
+    // The sample's first balls have ball_id == ball_series; a swap would go unseen.
+    for (auto& ball : save.Ball_infolist) ball.ball_series = ball.ball_id + 5;
     Bytes bytes = write_save(save);
     bytes = spliced(bytes, lps("level") + lps("score"), lps("score") + lps("level"));
     bytes = spliced(bytes, lps("ball_id") + lps("ball_series"), lps("ball_series") + lps("ball_id"));
