@@ -7,6 +7,7 @@
 
 namespace {
 
+// The same board as bench/save_stream_peer.cs builds, value for value: keep the two in step.
 save_stream::Save_Game board(std::int64_t balls) {
     save_stream::Save_Game save;
     save.ballList_count = static_cast<std::int32_t>(balls);
