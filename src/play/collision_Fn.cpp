@@ -1,6 +1,5 @@
 #include "play/collision_Fn.h"
 
-#include <algorithm>
 #include <array>
 #include <optional>
 
@@ -34,10 +33,8 @@ void collision_Fn::fields(tx::Fields& f) {
   f.field("_impactForce", _impactForce);
 }
 
-void collision_Fn::start() {
-  std::erase_if(Global_Vars::TotalBalls_Spwaned, [](tx::ObjectRef ball) { return !tx::alive(ball); });
-  Save_Fn::Save();
-}
+// The save purges the board list first thing.
+void collision_Fn::start() { Save_Fn::Save(); }
 
 void collision_Fn::on_collision_enter(const tx::Contact& contact) {
   if (Global_Vars::UI_STATUS) return;
