@@ -6,23 +6,16 @@
 #include "core/Ball_Ladder.h"
 #include "core/Global_Vars.h"
 #include "persistence/Save_Fn.h"
-#include "platform/audio.h"
 #include "platform/haptics.h"
 #include "platform/physics.h"
 #include "platform/time.h"
 #include "play/Ball_Label.h"
+#include "play/Play_Sound.h"
 #include "play/Spawn_Fn.h"
 #include "progression/Level_Fn.h"
 
 namespace {
-
 constexpr int merge_score = 10;
-
-void Play_Sound(tx::ObjectRef holder) {
-  if (!tx::alive(holder)) return;
-  if (const auto source = holder.get<tx::AudioSource>(); tx::alive(source)) source->play();
-}
-
 }  // namespace
 
 void collision_Fn::fields(tx::Fields& f) {
