@@ -25,6 +25,14 @@ void Controler::Barrier_Advance() {
   if (SERIES_STAGE >= 1) Spawn_Window_Up();
 }
 
+void Controler::Barrier_Reset() {
+  Spawn_VALUES = {0, 1, 2, 3};
+  Barrier_Limit = "256";
+  ANS = 256;
+  PROD = 256;
+  SERIES_STAGE = 0;
+}
+
 void Controler::Spawn_Window_Up() {
   for (std::int32_t& id : Spawn_VALUES) id += 1;
   Spawn_SERIES += 1;

@@ -146,11 +146,7 @@ void Save_Fn::Apply_Record(const Save_Game& s) {
 }
 
 void Save_Fn::New_Game() {
-  Controler::Spawn_VALUES = {0, 1, 2, 3};
-  Controler::Barrier_Limit = "256";
-  Controler::ANS = 256;
-  Controler::PROD = 256;
-  Controler::SERIES_STAGE = 0;
+  Controler::Barrier_Reset();
   Global_Vars::Spins_Remaining = 1;
   Level_Fn::level = 1;
   Global_Vars::Ball_SKIN_ID = 0;

@@ -71,10 +71,7 @@ void GameOver_Fn::GameOver_FN() {
   timeremaining = Full_Count;
   Global_Vars::UI_STATUS = true;
 
-  Controler::Barrier_Limit = "256";
-  Controler::ANS = 256;
-  Controler::PROD = 256;
-  Controler::SERIES_STAGE = 0;
+  Controler::Barrier_Reset();
   // The last merged label of the old game may read "256": it must not start
   // an advance of the new one.
   Controler::Barrier_Check.clear();
@@ -82,7 +79,6 @@ void GameOver_Fn::GameOver_FN() {
   Level_Fn::score = 0;
   Level_Fn::slider_value = 0.0f;
 
-  Controler::Spawn_VALUES = {0, 1, 2, 3};
   Controler::Spawn_SERIES = 0;
   Controler::Refresh_Window();
 
