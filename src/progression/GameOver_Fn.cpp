@@ -66,11 +66,8 @@ void GameOver_Fn::Clear_Board() {
   Destroy(Spawn_Fn::SPWANED_Lock_Ball);
 }
 
+// A new game is the revive from a fresh barrier, spawn window, score and meter.
 void GameOver_Fn::GameOver_FN() {
-  Warning(false);
-  timeremaining = Full_Count;
-  Global_Vars::UI_STATUS = true;
-
   Controler::Barrier_Reset();
   // The last merged label of the old game may read "256": it must not start
   // an advance of the new one.
@@ -82,12 +79,7 @@ void GameOver_Fn::GameOver_FN() {
   Controler::Spawn_SERIES = 0;
   Controler::Refresh_Window();
 
-  Clear_Board();
-  Level_Fn::Score_Display_Update();
-  Controler::lock_Ball_Spwan();
-  Global_Vars::SPAWAN_STATUS = true;
-  Global_Vars::UI_STATUS = false;
-  Save_Fn::Save();
+  Continue_FN();
 }
 
 void GameOver_Fn::Continue_FN() {
