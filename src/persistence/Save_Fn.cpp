@@ -1,6 +1,5 @@
 #include "persistence/Save_Fn.h"
 
-#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <iostream>
@@ -20,9 +19,7 @@
 namespace {
 
 void purge_board_list() {
-  auto& board = Global_Vars::TotalBalls_Spwaned;
-  board.erase(std::remove_if(board.begin(), board.end(), [](tx::ObjectRef b) { return !tx::alive(b); }),
-              board.end());
+  std::erase_if(Global_Vars::TotalBalls_Spwaned, [](tx::ObjectRef b) { return !tx::alive(b); });
 }
 
 // The context's camera, or the scene's main camera if the context found none
