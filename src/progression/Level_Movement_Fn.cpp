@@ -51,7 +51,7 @@ void Place(tx::ObjectRef ball, tx::Vec3 pos, tx::Vec3 scale) {
 }
 
 // The door slots of frame 1 or 2, by level skin.
-std::array<tx::ObjectRef*, 7> Door_Slots(int frame) {
+std::array<tx::ObjectRef*, Global_Vars::LEVEL_SKIN_COUNT> Door_Slots(int frame) {
   using L = Level_Movement_Fn;
   if (frame == 1)
     return {&L::_Port_0_DOORS_F1, &L::_Port_1_DOORS_F1, &L::_Port_2_DOORS_F1, &L::_Port_3_DOORS_F1,
@@ -65,7 +65,7 @@ std::array<tx::ObjectRef*, 7> Door_Slots(int frame) {
 void Level_Movement_Fn::awake() {
   instance = tx::Ref<Level_Movement_Fn>(ref().handle());
   for (int frame = 1; frame <= 2; ++frame) {
-    const std::array<tx::ObjectRef*, 7> slots = Door_Slots(frame);
+    const auto slots = Door_Slots(frame);
     for (std::size_t k = 0; k < slots.size(); ++k)
       *slots[k] = tx::find_with_tag("F-" + std::to_string(frame) + "_P-" + std::to_string(k) + "_Doors");
   }
@@ -78,13 +78,13 @@ void Level_Movement_Fn::awake() {
 }
 
 tx::ObjectRef Level_Movement_Fn::Doors(int frame, int skin) {
-  if (skin < 0 || skin > 6 || (frame != 1 && frame != 2)) return {};
+  if (skin < 0 || skin >= Global_Vars::LEVEL_SKIN_COUNT || (frame != 1 && frame != 2)) return {};
   return *Door_Slots(frame)[static_cast<std::size_t>(skin)];
 }
 
 void Level_Movement_Fn::levelSkin_Update() {
   const int k = Global_Vars::LEVEL_SKIN_ID;
-  if (k < 0 || k > 6) return;
+  if (k < 0 || k >= Global_Vars::LEVEL_SKIN_COUNT) return;
   const tx::ObjectRef d1 = Doors(1, k);
   const tx::ObjectRef d2 = Doors(2, k);
   _F_1_ANIM = tx::alive(d1) ? d1.get<tx::Animator>() : tx::Ref<tx::Animator>();
