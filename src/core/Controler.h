@@ -56,6 +56,9 @@ class Controler : public tx::Component {
   // series 1 the spawn window climbs one ladder point. Does not start the
   // board advance; update() does that.
   static void Barrier_Advance();
+  // A new game's barrier ("256", series 0) and spawn window (ids 0..3); the
+  // window's series and the merged label are the caller's.
+  static void Barrier_Reset();
   // One step up the ladder for the four candidates.
   static void Spawn_Window_Up();
   // Spawn_setVALUES and SpawnSERIES_VALUES from the window.

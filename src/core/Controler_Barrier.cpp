@@ -4,17 +4,11 @@
 
 #include "core/Ball_Ladder.h"
 #include "core/Controler.h"
-
-namespace {
-// Counters are 32-bit and unchecked past the end of the ladder; keep the
-// doubling defined when ANS runs on.
-std::int32_t Doubled(std::int32_t v) {
-  return static_cast<std::int32_t>(static_cast<std::uint32_t>(v) * 2u);
-}
-}  // namespace
+#include "core/Wrapping.h"
 
 void Controler::Barrier_Advance() {
-  ANS = Doubled(PROD);
+  // Unchecked past the end of the ladder: ANS runs on, wrapping.
+  ANS = wrapping_add(PROD, PROD);
   PROD = ANS;
   // Past "2048QDI" the stage leaves the ladder and the text stays as it was.
   if (SERIES_STAGE >= 0 && SERIES_STAGE <= 16) Barrier_Limit = Ball_Ladder::barrier_text(ANS, SERIES_STAGE);
@@ -23,6 +17,14 @@ void Controler::Barrier_Advance() {
     SERIES_STAGE += 1;
   }
   if (SERIES_STAGE >= 1) Spawn_Window_Up();
+}
+
+void Controler::Barrier_Reset() {
+  Spawn_VALUES = {0, 1, 2, 3};
+  Barrier_Limit = "256";
+  ANS = 256;
+  PROD = 256;
+  SERIES_STAGE = 0;
 }
 
 void Controler::Spawn_Window_Up() {

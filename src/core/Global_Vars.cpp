@@ -50,9 +50,9 @@ std::vector<tx::TemplateRef>* Global_Vars::ball_Type(int skin) {
 }
 
 std::vector<tx::ObjectRef>* Global_Vars::port_Type(int skin) {
-  static const std::array<std::vector<tx::ObjectRef>*, 7> groups = {
+  static const std::array<std::vector<tx::ObjectRef>*, LEVEL_SKIN_COUNT> groups = {
       &port_Type_0, &port_Type_1, &port_Type_2, &port_Type_3, &port_Type_4, &port_Type_5, &port_Type_6};
-  return skin >= 0 && skin < 7 ? groups[static_cast<std::size_t>(skin)] : nullptr;
+  return skin >= 0 && skin < LEVEL_SKIN_COUNT ? groups[static_cast<std::size_t>(skin)] : nullptr;
 }
 
 void Global_Vars::awake() {
@@ -72,7 +72,7 @@ void Global_Vars::awake() {
 
   non_canvas = Find("Non_Canvas");
   displaySpwanPoint = Find("D_SpwanPoint");
-  for (int skin = 0; skin < 7; ++skin) *port_Type(skin) = tx::find_all_with_tag("Port-" + std::to_string(skin));
+  for (int skin = 0; skin < LEVEL_SKIN_COUNT; ++skin) *port_Type(skin) = tx::find_all_with_tag("Port-" + std::to_string(skin));
   Hide(non_canvas);
 
   BallTYPE_Container.assign(Ball_Ladder::ID_COUNT, tx::ObjectRef());

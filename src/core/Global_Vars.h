@@ -49,6 +49,8 @@ class Global_Vars : public tx::Component {
   static inline tx::ObjectRef Coins_Display_Panel;
   static inline tx::ObjectRef GameOver_Panel;
 
+  // Level skins 0..6, each a group of scene objects.
+  static constexpr int LEVEL_SKIN_COUNT = 7;
   static inline std::vector<tx::ObjectRef> port_Type_0;
   static inline std::vector<tx::ObjectRef> port_Type_1;
   static inline std::vector<tx::ObjectRef> port_Type_2;

@@ -1,6 +1,5 @@
 #include "persistence/Save_Fn.h"
 
-#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <iostream>
@@ -20,9 +19,7 @@
 namespace {
 
 void purge_board_list() {
-  auto& board = Global_Vars::TotalBalls_Spwaned;
-  board.erase(std::remove_if(board.begin(), board.end(), [](tx::ObjectRef b) { return !tx::alive(b); }),
-              board.end());
+  std::erase_if(Global_Vars::TotalBalls_Spwaned, [](tx::ObjectRef b) { return !tx::alive(b); });
 }
 
 // The context's camera, or the scene's main camera if the context found none
@@ -146,11 +143,7 @@ void Save_Fn::Apply_Record(const Save_Game& s) {
 }
 
 void Save_Fn::New_Game() {
-  Controler::Spawn_VALUES = {0, 1, 2, 3};
-  Controler::Barrier_Limit = "256";
-  Controler::ANS = 256;
-  Controler::PROD = 256;
-  Controler::SERIES_STAGE = 0;
+  Controler::Barrier_Reset();
   Global_Vars::Spins_Remaining = 1;
   Level_Fn::level = 1;
   Global_Vars::Ball_SKIN_ID = 0;

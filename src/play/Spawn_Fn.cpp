@@ -25,8 +25,8 @@ tx::ObjectRef Make_Ball(std::int32_t ball_ID, tx::Vec3 ball_POS) {
   return tx::instantiate(t, ball_POS);
 }
 
+// Series 0 and series off the table have no suffix.
 void Append_Suffix(tx::ObjectRef ball, std::int32_t series) {
-  if (series < 1 || series > 16) return;
   if (const auto label = Ball_Label(ball); tx::alive(label)) label->text += Ball_Ladder::suffix(series);
 }
 

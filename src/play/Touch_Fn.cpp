@@ -5,13 +5,13 @@
 #include <numbers>
 
 #include "core/Global_Vars.h"
-#include "platform/audio.h"
 #include "platform/haptics.h"
 #include "platform/input.h"
 #include "platform/physics.h"
 #include "platform/render.h"
 #include "platform/time.h"
 #include "platform/ui.h"
+#include "play/Play_Sound.h"
 
 namespace {
 
@@ -34,11 +34,6 @@ void Set_Line(tx::Vec3 from, tx::Vec3 to) {
   if (!tx::alive(Global_Vars::Projecting_line)) return;
   Global_Vars::Projecting_line->set_position(0, from);
   Global_Vars::Projecting_line->set_position(1, to);
-}
-
-void Play_Sound(tx::ObjectRef holder) {
-  if (!tx::alive(holder)) return;
-  if (const auto source = holder.get<tx::AudioSource>(); tx::alive(source)) source->play();
 }
 
 }  // namespace

@@ -1,29 +1,21 @@
 #include "play/collision_Fn.h"
 
-#include <algorithm>
 #include <array>
 #include <optional>
 
 #include "core/Ball_Ladder.h"
 #include "core/Global_Vars.h"
 #include "persistence/Save_Fn.h"
-#include "platform/audio.h"
 #include "platform/haptics.h"
 #include "platform/physics.h"
 #include "platform/time.h"
 #include "play/Ball_Label.h"
+#include "play/Play_Sound.h"
 #include "play/Spawn_Fn.h"
 #include "progression/Level_Fn.h"
 
 namespace {
-
 constexpr int merge_score = 10;
-
-void Play_Sound(tx::ObjectRef holder) {
-  if (!tx::alive(holder)) return;
-  if (const auto source = holder.get<tx::AudioSource>(); tx::alive(source)) source->play();
-}
-
 }  // namespace
 
 void collision_Fn::fields(tx::Fields& f) {
@@ -34,10 +26,8 @@ void collision_Fn::fields(tx::Fields& f) {
   f.field("_impactForce", _impactForce);
 }
 
-void collision_Fn::start() {
-  std::erase_if(Global_Vars::TotalBalls_Spwaned, [](tx::ObjectRef ball) { return !tx::alive(ball); });
-  Save_Fn::Save();
-}
+// The save purges the board list first thing.
+void collision_Fn::start() { Save_Fn::Save(); }
 
 void collision_Fn::on_collision_enter(const tx::Contact& contact) {
   if (Global_Vars::UI_STATUS) return;

@@ -7,6 +7,7 @@
 #include "core/Ball_Ladder.h"
 #include "core/Controler.h"
 #include "core/Global_Vars.h"
+#include "core/Wrapping.h"
 #include "platform/ui.h"
 #include "play/Spawn_Fn.h"
 
@@ -17,10 +18,8 @@ std::int32_t& stock(int index) {
   return index == 0 ? Global_Vars::PowerUP_2X_Count : Global_Vars::PowerUP_Lighting_Count;
 }
 
-// No cap on the stock, but no undefined overflow from a hand-edited save either.
-void give_back(int index) {
-  stock(index) = static_cast<std::int32_t>(static_cast<std::uint32_t>(stock(index)) + 1u);
-}
+// No cap on the stock.
+void give_back(int index) { stock(index) = wrapping_add(stock(index), 1); }
 
 void set_interactable(tx::ObjectRef button, bool interactable) {
   if (auto b = button.get<tx::Button>(); tx::alive(b)) b->interactable = interactable;

@@ -66,15 +66,9 @@ void GameOver_Fn::Clear_Board() {
   Destroy(Spawn_Fn::SPWANED_Lock_Ball);
 }
 
+// A new game is the revive from a fresh barrier, spawn window, score and meter.
 void GameOver_Fn::GameOver_FN() {
-  Warning(false);
-  timeremaining = Full_Count;
-  Global_Vars::UI_STATUS = true;
-
-  Controler::Barrier_Limit = "256";
-  Controler::ANS = 256;
-  Controler::PROD = 256;
-  Controler::SERIES_STAGE = 0;
+  Controler::Barrier_Reset();
   // The last merged label of the old game may read "256": it must not start
   // an advance of the new one.
   Controler::Barrier_Check.clear();
@@ -82,16 +76,10 @@ void GameOver_Fn::GameOver_FN() {
   Level_Fn::score = 0;
   Level_Fn::slider_value = 0.0f;
 
-  Controler::Spawn_VALUES = {0, 1, 2, 3};
   Controler::Spawn_SERIES = 0;
   Controler::Refresh_Window();
 
-  Clear_Board();
-  Level_Fn::Score_Display_Update();
-  Controler::lock_Ball_Spwan();
-  Global_Vars::SPAWAN_STATUS = true;
-  Global_Vars::UI_STATUS = false;
-  Save_Fn::Save();
+  Continue_FN();
 }
 
 void GameOver_Fn::Continue_FN() {

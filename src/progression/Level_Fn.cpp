@@ -3,6 +3,7 @@
 #include <string>
 
 #include "core/Global_Vars.h"
+#include "core/Wrapping.h"
 #include "platform/ads.h"
 #include "platform/render.h"
 #include "platform/ui.h"
@@ -12,11 +13,6 @@ namespace {
 // One merge's worth of meter. Summed in single precision: 29 steps from empty
 // pass 1.0, so the 30th merge finds the slider full.
 constexpr float meter_step = 0.035f;
-
-// Counts are 32-bit and unchecked; a hand-edited save must not make them undefined.
-std::int32_t wrapping_add(std::int32_t a, std::int32_t b) {
-  return static_cast<std::int32_t>(static_cast<std::uint32_t>(a) + static_cast<std::uint32_t>(b));
-}
 }  // namespace
 
 void Level_Fn::LvL_UP(int value) {

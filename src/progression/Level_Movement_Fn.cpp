@@ -50,18 +50,25 @@ void Place(tx::ObjectRef ball, tx::Vec3 pos, tx::Vec3 scale) {
   ball.set_local_scale(scale);
 }
 
+// The door slots of frame 1 or 2, by level skin.
+std::array<tx::ObjectRef*, Global_Vars::LEVEL_SKIN_COUNT> Door_Slots(int frame) {
+  using L = Level_Movement_Fn;
+  if (frame == 1)
+    return {&L::_Port_0_DOORS_F1, &L::_Port_1_DOORS_F1, &L::_Port_2_DOORS_F1, &L::_Port_3_DOORS_F1,
+            &L::_Port_4_DOORS_F1, &L::_Port_5_DOORS_F1, &L::_Port_6_DOORS_F1};
+  return {&L::_Port_0_DOORS_F2, &L::_Port_1_DOORS_F2, &L::_Port_2_DOORS_F2, &L::_Port_3_DOORS_F2,
+          &L::_Port_4_DOORS_F2, &L::_Port_5_DOORS_F2, &L::_Port_6_DOORS_F2};
+}
+
 }  // namespace
 
 void Level_Movement_Fn::awake() {
   instance = tx::Ref<Level_Movement_Fn>(ref().handle());
-  const std::array<tx::ObjectRef*, 7> f1{&_Port_0_DOORS_F1, &_Port_1_DOORS_F1, &_Port_2_DOORS_F1, &_Port_3_DOORS_F1,
-                                         &_Port_4_DOORS_F1, &_Port_5_DOORS_F1, &_Port_6_DOORS_F1};
-  const std::array<tx::ObjectRef*, 7> f2{&_Port_0_DOORS_F2, &_Port_1_DOORS_F2, &_Port_2_DOORS_F2, &_Port_3_DOORS_F2,
-                                         &_Port_4_DOORS_F2, &_Port_5_DOORS_F2, &_Port_6_DOORS_F2};
-  for (std::size_t k = 0; k < f1.size(); ++k)
-    *f1[k] = tx::find_with_tag("F-1_P-" + std::to_string(k) + "_Doors");
-  for (std::size_t k = 0; k < f2.size(); ++k)
-    *f2[k] = tx::find_with_tag("F-2_P-" + std::to_string(k) + "_Doors");
+  for (int frame = 1; frame <= 2; ++frame) {
+    const auto slots = Door_Slots(frame);
+    for (std::size_t k = 0; k < slots.size(); ++k)
+      *slots[k] = tx::find_with_tag("F-" + std::to_string(frame) + "_P-" + std::to_string(k) + "_Doors");
+  }
   pusher_1_F1 = tx::find_with_tag("Pusher-1_F1");
   pusher_2_F1 = tx::find_with_tag("Pusher-2_F1");
   pusher_1_F2 = tx::find_with_tag("Pusher-1_F2");
@@ -71,17 +78,13 @@ void Level_Movement_Fn::awake() {
 }
 
 tx::ObjectRef Level_Movement_Fn::Doors(int frame, int skin) {
-  const std::array<tx::ObjectRef, 7> f1{_Port_0_DOORS_F1, _Port_1_DOORS_F1, _Port_2_DOORS_F1, _Port_3_DOORS_F1,
-                                        _Port_4_DOORS_F1, _Port_5_DOORS_F1, _Port_6_DOORS_F1};
-  const std::array<tx::ObjectRef, 7> f2{_Port_0_DOORS_F2, _Port_1_DOORS_F2, _Port_2_DOORS_F2, _Port_3_DOORS_F2,
-                                        _Port_4_DOORS_F2, _Port_5_DOORS_F2, _Port_6_DOORS_F2};
-  if (skin < 0 || skin > 6 || (frame != 1 && frame != 2)) return {};
-  return (frame == 1 ? f1 : f2)[static_cast<std::size_t>(skin)];
+  if (skin < 0 || skin >= Global_Vars::LEVEL_SKIN_COUNT || (frame != 1 && frame != 2)) return {};
+  return *Door_Slots(frame)[static_cast<std::size_t>(skin)];
 }
 
 void Level_Movement_Fn::levelSkin_Update() {
   const int k = Global_Vars::LEVEL_SKIN_ID;
-  if (k < 0 || k > 6) return;
+  if (k < 0 || k >= Global_Vars::LEVEL_SKIN_COUNT) return;
   const tx::ObjectRef d1 = Doors(1, k);
   const tx::ObjectRef d2 = Doors(2, k);
   _F_1_ANIM = tx::alive(d1) ? d1.get<tx::Animator>() : tx::Ref<tx::Animator>();

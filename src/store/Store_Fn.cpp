@@ -7,7 +7,6 @@
 
 namespace {
 constexpr std::int32_t unlock_price = 300;
-constexpr int level_skin_count = 7;
 }  // namespace
 
 void Store_Fn::awake() {
@@ -27,8 +26,8 @@ void Store_Fn::Update_Curency() {
 
 void Store_Fn::Set_LevelSKIN() {
   const int shown = Global_Vars::LEVEL_SKIN_ID;
-  if (shown < 0 || shown >= level_skin_count) return;
-  for (int j = 0; j < level_skin_count; ++j) {
+  if (shown < 0 || shown >= Global_Vars::LEVEL_SKIN_COUNT) return;
+  for (int j = 0; j < Global_Vars::LEVEL_SKIN_COUNT; ++j) {
     for (tx::ObjectRef part : *Global_Vars::port_Type(j)) {
       if (tx::alive(part)) part.set_active(j == shown);
     }
