@@ -272,22 +272,24 @@ void World::deliver(const PhysicsEvent& e) {
   send(e.b, e.a, e.b_collider, e.a_collider);
 }
 
-void World::focus(bool focused) {
+// Every live component in order, started or not: these calls owe no start.
+template <class Fn>
+void World::for_each_live(Fn&& fn) {
   const std::size_t n = component_order_.size();
   for (std::size_t i = 0; i < n; ++i)
-    if (ComponentData* cd = components_.get(component_order_[i]); cd && cd->live) cd->component->on_focus(focused);
+    if (ComponentData* cd = components_.get(component_order_[i]); cd && cd->live) fn(*cd->component);
+}
+
+void World::focus(bool focused) {
+  for_each_live([&](Component& c) { c.on_focus(focused); });
 }
 
 void World::pause(bool paused) {
-  const std::size_t n = component_order_.size();
-  for (std::size_t i = 0; i < n; ++i)
-    if (ComponentData* cd = components_.get(component_order_[i]); cd && cd->live) cd->component->on_pause(paused);
+  for_each_live([&](Component& c) { c.on_pause(paused); });
 }
 
 void World::quit() {
-  const std::size_t n = component_order_.size();
-  for (std::size_t i = 0; i < n; ++i)
-    if (ComponentData* cd = components_.get(component_order_[i]); cd && cd->live) cd->component->on_quit();
+  for_each_live([](Component& c) { c.on_quit(); });
 }
 
 // ------------------------------------------------------------------ routines

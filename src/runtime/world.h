@@ -140,6 +140,7 @@ class World {
 
  private:
   template <class Fn> void for_each_started(Fn&& fn);
+  template <class Fn> void for_each_live(Fn&& fn);
   struct RoutineEntry {
     Handle owner;  // component
     Routine::Handle coroutine;
