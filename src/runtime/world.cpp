@@ -352,7 +352,11 @@ void World::run_routines() {
     }
     step_routine(r);
   }
-  // Free what ended; a running routine (this pass is never nested in one) is safe.
+  free_ended_routines();
+}
+
+// Frees what ended; a running routine is skipped, so a pass nested in one is safe.
+void World::free_ended_routines() {
   std::erase_if(routines_, [](const std::unique_ptr<RoutineEntry>& r) {
     if (!r->cancelled || r->running) return false;
     r->coroutine.destroy();
@@ -446,11 +450,7 @@ void World::end_of_frame() {
   std::erase_if(object_order_, [&](Handle h) { return objects_.get(h) == nullptr; });
   std::erase_if(component_order_, [&](Handle h) { return components_.get(h) == nullptr; });
   std::erase_if(pending_start_, [&](Handle h) { return components_.get(h) == nullptr; });
-  std::erase_if(routines_, [](const std::unique_ptr<RoutineEntry>& r) {
-    if (!r->cancelled || r->running) return false;
-    r->coroutine.destroy();
-    return true;
-  });
+  free_ended_routines();
   finalising_ = false;
 }
 

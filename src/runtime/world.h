@@ -156,6 +156,7 @@ class World {
   void queue_start(Handle c);
   void step_routine(RoutineEntry& r);
   void cancel_routines_of_inactive();
+  void free_ended_routines();
   void preorder(Handle root, std::vector<Handle>& out);
   void finalise_object_tree(Handle root);
   void leave_play(Handle c);
