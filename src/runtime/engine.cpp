@@ -198,13 +198,20 @@ void Engine::build_scene(const json& scene, const std::string& source, int index
   // Build aside, so a fault leaves the running scene as it was.
   auto fresh = std::make_unique<World>();
   const std::vector<ObjectRef> roots = build(*fresh, b, templates_);
+  install_scene(std::move(fresh), fixed_dt, index);
+  wake_roots(roots);
+}
 
+void Engine::install_scene(std::unique_ptr<World> fresh, float fixed_dt, int index) {
   close_scene();
   clock().fixed_dt = fixed_dt;
   if (backend().make_world) physics_ = backend().make_world(project_.physics);
   world_ = std::move(fresh);
   scene_index_ = index;
-  // Every start-up routine of the scene now; the start routines come with the first frame.
+}
+
+// Every start-up routine of the scene now; the start routines come with the first frame.
+void Engine::wake_roots(const std::vector<ObjectRef>& roots) {
   for (ObjectRef r : roots)
     if (world_->object(r.handle())) world_->wake(r);
 }
@@ -324,14 +331,9 @@ void Engine::advance_load() {
 
 void Engine::activate_load() {
   const std::unique_ptr<Load> l = std::move(load_);
-  close_scene();
-  clock().fixed_dt = l->fixed_dt;
-  if (backend().make_world) physics_ = backend().make_world(project_.physics);
-  world_ = std::move(l->world);
-  scene_index_ = l->handle->index;
+  install_scene(std::move(l->world), l->fixed_dt, l->handle->index);
   l->handle->done = true;
-  for (ObjectRef r : l->builder->roots())
-    if (world_->object(r.handle())) world_->wake(r);
+  wake_roots(l->builder->roots());
 }
 
 void Engine::physics_step() {

@@ -149,6 +149,9 @@ class Engine {
   struct Load;
   void build_scene(const nlohmann::json& scene, const std::string& source, int index);
   float scene_fixed_dt(const nlohmann::json& scene, const std::string& source) const;
+  // Closes the running scene and puts a built one in its place, not yet woken.
+  void install_scene(std::unique_ptr<World> fresh, float fixed_dt, int index);
+  void wake_roots(const std::vector<ObjectRef>& roots);
   void advance_load();
   int load_item(Load& l);
   int next_load_cost(const Load& l) const;
