@@ -158,11 +158,15 @@ void Engine::load_project(const fs::path& file) {
   for (const fs::path& f : files) templates_.add_file(read_json(f), f.string());
 }
 
-void Engine::start_scene(int build_index) {
+const fs::path& Engine::scene_file(int build_index) const {
   if (build_index < 0 || static_cast<std::size_t>(build_index) >= project_.scenes.size())
     throw DataError("no scene with build index " + std::to_string(build_index) + " (the project has " +
                     std::to_string(project_.scenes.size()) + ")");
-  const fs::path& file = project_.scenes[static_cast<std::size_t>(build_index)];
+  return project_.scenes[static_cast<std::size_t>(build_index)];
+}
+
+void Engine::start_scene(int build_index) {
+  const fs::path& file = scene_file(build_index);
   build_scene(read_json(file), file.string(), build_index);
 }
 
@@ -237,13 +241,12 @@ struct Engine::Load {
 };
 
 std::shared_ptr<Engine::PendingLoad> Engine::request_scene(int build_index) {
-  if (build_index < 0 || static_cast<std::size_t>(build_index) >= project_.scenes.size())
-    throw DataError("no scene with build index " + std::to_string(build_index));
+  const fs::path& file = scene_file(build_index);
   auto load = std::make_unique<Load>();
   load->handle = std::make_shared<PendingLoad>();
   load->handle->index = build_index;
   load->handle->requested_frame = clock().frame;
-  load->file = project_.scenes[static_cast<std::size_t>(build_index)];
+  load->file = file;
   load->source = load->file.string();
   std::shared_ptr<PendingLoad> handle = load->handle;
   load_ = std::move(load);
