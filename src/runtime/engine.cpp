@@ -52,14 +52,12 @@ void check_keys(const json& j, const std::set<std::string>& keys, const std::str
 }
 
 std::int64_t local_wall_clock() {
-  // 100 ns ticks from 0001-01-01 to 1970-01-01.
-  constexpr std::int64_t unix_epoch = 621'355'968'000'000'000;
   const auto now = std::chrono::system_clock::now();
   const std::time_t secs = std::chrono::system_clock::to_time_t(now);
   std::tm local{};
   localtime_r(&secs, &local);
   const auto since = std::chrono::duration_cast<std::chrono::nanoseconds>(now.time_since_epoch()).count();
-  return unix_epoch + since / 100 + static_cast<std::int64_t>(local.tm_gmtoff) * ticks_per_second;
+  return unix_epoch_ticks + since / 100 + static_cast<std::int64_t>(local.tm_gmtoff) * ticks_per_second;
 }
 
 }  // namespace

@@ -44,9 +44,8 @@ int run_headless(const Options& o) {
     // A fixed start that moves with game time: runs that read the clock repeat too.
     // The game's wall clock is local time; a scripted one is taken as local as given.
     const std::int64_t start = *o.clock;
-    constexpr std::int64_t unix_epoch_ticks = 621'355'968'000'000'000;
     rt::clock().wall_clock = [start] {
-      return unix_epoch_ticks + start * ticks_per_second +
+      return rt::unix_epoch_ticks + start * ticks_per_second +
              static_cast<std::int64_t>(rt::clock().time * static_cast<double>(ticks_per_second));
     };
     config.clock = [start] {
