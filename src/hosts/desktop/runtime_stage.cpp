@@ -153,16 +153,19 @@ void RuntimeStage::press_buttons() {
     }
 }
 
+// A new scene: nothing of the old one's motion or held button carries over.
+void RuntimeStage::forget_scene(const rt::World& now) {
+    world_seen_ = &now;
+    motion_.clear();
+    accumulator_ = 0.0;
+    held_ = {};
+    held_touch_ = -1;
+}
+
 void RuntimeStage::advance(double dt) {
     rt::Engine& e = rt::engine();
     if (!e.has_world()) return;
-    if (world_seen_ != &e.world()) {
-        world_seen_ = &e.world();
-        motion_.clear();
-        accumulator_ = 0.0;
-        held_ = {};
-        held_touch_ = -1;
-    }
+    if (world_seen_ != &e.world()) forget_scene(e.world());
     if (close_ad_) {
         close_ad_ = false;
         if (auto* timed = dynamic_cast<services::TimedAdPresenter*>(&services::ads().presenter())) timed->press_close();
@@ -179,12 +182,7 @@ void RuntimeStage::advance(double dt) {
     e.frame(dt);
     services::update(dt);
     if (&e.world() != before) {
-        // A new scene: nothing of the old one's motion carries over.
-        world_seen_ = &e.world();
-        motion_.clear();
-        accumulator_ = 0.0;
-        held_ = {};
-        held_touch_ = -1;
+        forget_scene(e.world());
         return;
     }
     // Mirror the engine's step accumulator to know how far into the next step we are.

@@ -59,6 +59,7 @@ private:
         float step_rot = 0.0f;
     };
 
+    void forget_scene(const rt::World& now);
     void press_buttons();
     void remember_motion(int steps);
     bool drawn_transform(Handle h, Vec3& pos, float& rot) const;
