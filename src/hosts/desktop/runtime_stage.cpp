@@ -190,7 +190,7 @@ void RuntimeStage::advance(double dt) {
     const double fixed = std::max(1e-6, static_cast<double>(fixed_delta_time()));
     accumulator_ += dt;
     accumulator_ -= steps * fixed;
-    if (steps >= e.project().max_physics_steps || accumulator_ < 0.0) accumulator_ = std::max(0.0, std::min(accumulator_, 0.0));
+    if (steps >= e.project().max_physics_steps || accumulator_ < 0.0) accumulator_ = 0.0;
     alpha_ = static_cast<float>(std::clamp(accumulator_ / fixed, 0.0, 1.0));
     remember_motion(steps);
 }
