@@ -57,9 +57,10 @@ std::string headless_screenshot(const Options& o) {
     if (it == o.extra.end()) return "";
     const tx::desktop::DesktopOptions d = desktop_options(o);
     std::string error;
-    const std::shared_ptr<const tx::desktop::ArtData> art = tx::desktop::load_art_from(tx::desktop::default_art_dir());
+    const std::filesystem::path art_dir = tx::desktop::default_art_dir();
+    const std::shared_ptr<const tx::desktop::ArtData> art = tx::desktop::load_art_from(art_dir);
     tx::desktop::RuntimeStage stage(*art);
-    if (!tx::desktop::write_stage_png(stage, d.window_w, d.window_h, tx::desktop::default_art_dir(), it->second, error)) {
+    if (!tx::desktop::write_stage_png(stage, *art, d.window_w, d.window_h, art_dir, it->second, error)) {
         std::fprintf(stderr, "tumbrelix: %s\n", error.c_str());
         return "no screenshot";
     }
