@@ -197,22 +197,21 @@ void RuntimeStage::advance(double dt) {
 
 void RuntimeStage::remember_motion(int steps) {
     rt::World& w = rt::engine().world();
-    std::unordered_map<std::uint64_t, bool> seen;
     for (Handle h : w.objects_in_order()) {
         const ObjectRef o(h);
         if (!alive(o) || !o.active_in_hierarchy()) continue;
         const Ref<Rigidbody2D> body = o.get<Rigidbody2D>();
         if (!alive(body) || body->body_type() == BodyType::static_body) continue;
         const std::uint64_t k = handle_key(h);
-        seen[k] = true;
         const Vec3 p = o.position();
         const float r = o.rotation();
         auto it = motion_.find(k);
         if (it == motion_.end()) {
-            motion_[k] = Motion{p, p, r, r};
+            motion_[k] = Motion{p, p, r, r, true};
             continue;
         }
         Motion& m = it->second;
+        m.seen = true;
         if (steps > 0) {
             m.prev = m.step;
             m.prev_rot = m.step_rot;
@@ -220,10 +219,18 @@ void RuntimeStage::remember_motion(int steps) {
             m.step_rot = r;
         } else if (!(p == m.step)) {
             // Moved by the game between steps (dragged, placed): no easing into it.
-            m = Motion{p, p, r, r};
+            m = Motion{p, p, r, r, true};
         }
     }
-    std::erase_if(motion_, [&](const auto& kv) { return !seen.contains(kv.first); });
+    // Bodies not met this frame are gone; the others start the next frame unmet.
+    for (auto it = motion_.begin(); it != motion_.end();) {
+        if (!it->second.seen) {
+            it = motion_.erase(it);
+            continue;
+        }
+        it->second.seen = false;
+        ++it;
+    }
 }
 
 bool RuntimeStage::drawn_transform(Handle h, Vec3& pos, float& rot) const {

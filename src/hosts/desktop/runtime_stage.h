@@ -57,6 +57,7 @@ private:
         Vec3 step;  // after the last physics step
         float prev_rot = 0.0f;
         float step_rot = 0.0f;
+        bool seen = false;  // met in this frame's pass
     };
 
     void forget_scene(const rt::World& now);
