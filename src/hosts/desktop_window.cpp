@@ -35,14 +35,9 @@ tx::desktop::DesktopOptions desktop_options(const Options& o) {
 
 int run_window(const Options& o) {
     tx::services::Config config;
-    config.data_dir = o.data_dir;
-    config.seed = o.seed;
     // In a window, advertisements are overlays with a countdown and a close control.
     config.ads = std::make_shared<tx::services::TimedAdPresenter>();
-    tx::services::configure(config);
-    for (const tx::host::Extension& e : tx::host::extensions()) {
-        if (e.setup) e.setup(o);
-    }
+    tx::host::set_up_run(o, config);
     tx::rt::Engine& engine = tx::rt::engine();
     engine.load_project(tx::host::project_file(o));
     engine.start_scene(o.scene);
