@@ -77,14 +77,17 @@ void World::refresh_subtree(Handle root) {
     for (Handle c : comps) {
       ComponentData* cd = components_.get(c);
       if (!cd) continue;
-      if (active && !cd->awoken) {
-        cd->awoken = true;
-        queue_start(c);
-        cd->component->awake();
-      }
+      if (active && !cd->awoken) awaken(c);
       refresh(c);
     }
   }
+}
+
+void World::awaken(Handle c) {
+  ComponentData& cd = *components_.get(c);
+  cd.awoken = true;
+  queue_start(c);
+  cd.component->awake();
 }
 
 void World::wake(ObjectRef root) { refresh_subtree(root.handle()); }
@@ -160,10 +163,7 @@ Handle World::add_component(ObjectRef o, std::unique_ptr<Component> c, const det
 Handle World::add_live(ObjectRef o, std::unique_ptr<Component> c, const detail::TypeInfo* type) {
   const Handle h = add_component(o, std::move(c), type);
   if (active_in_hierarchy(o.handle())) {
-    ComponentData& cd = *components_.get(h);
-    cd.awoken = true;
-    queue_start(h);
-    cd.component->awake();
+    awaken(h);
     refresh(h);
   }
   return h;

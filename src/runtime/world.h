@@ -152,6 +152,7 @@ class World {
 
   void refresh(Handle c);        // fires on_enable/on_disable on a change of `live`
   void refresh_subtree(Handle o);  // awake + refresh after activation changes
+  void awaken(Handle c);  // its start-up routine, once; from then it owes a start
   void ensure_started(Handle c);
   void queue_start(Handle c);
   void step_routine(RoutineEntry& r);
