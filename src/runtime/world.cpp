@@ -220,32 +220,29 @@ void World::start_pending() {
   pending_start_ = std::move(keep);
 }
 
+// A live component gets its owed start first; the start may take it out of play.
+template <class Fn>
+void World::call_started(Handle h, Fn& fn) {
+  ComponentData* cd = components_.get(h);
+  if (!cd || !cd->live) return;
+  ensure_started(h);
+  cd = components_.get(h);
+  if (cd && cd->live) fn(*cd->component);
+}
+
 template <class Fn>
 void World::each_live_component_of(ObjectRef o, Fn&& fn) {
   ObjectData* d = objects_.get(o.handle());
   if (!d) return;
   const std::vector<Handle> comps = d->components;
-  for (Handle h : comps) {
-    ComponentData* cd = components_.get(h);
-    if (!cd || !cd->live) continue;
-    ensure_started(h);
-    cd = components_.get(h);
-    if (cd && cd->live) fn(*cd->component);
-  }
+  for (Handle h : comps) call_started(h, fn);
 }
 
 // Components made during a pass wait for the next one.
 template <class Fn>
 void World::for_each_started(Fn&& fn) {
   const std::size_t n = component_order_.size();
-  for (std::size_t i = 0; i < n; ++i) {
-    const Handle h = component_order_[i];
-    ComponentData* cd = components_.get(h);
-    if (!cd || !cd->live) continue;
-    ensure_started(h);
-    cd = components_.get(h);
-    if (cd && cd->live) fn(*cd->component);
-  }
+  for (std::size_t i = 0; i < n; ++i) call_started(component_order_[i], fn);
 }
 
 void World::fixed_update_all() {

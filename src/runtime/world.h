@@ -141,6 +141,7 @@ class World {
  private:
   template <class Fn> void for_each_started(Fn&& fn);
   template <class Fn> void for_each_live(Fn&& fn);
+  template <class Fn> void call_started(Handle c, Fn& fn);
   struct RoutineEntry {
     Handle owner;  // component
     Routine::Handle coroutine;
