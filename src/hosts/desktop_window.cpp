@@ -35,14 +35,9 @@ tx::desktop::DesktopOptions desktop_options(const Options& o) {
 
 int run_window(const Options& o) {
     tx::services::Config config;
-    config.data_dir = o.data_dir;
-    config.seed = o.seed;
     // In a window, advertisements are overlays with a countdown and a close control.
     config.ads = std::make_shared<tx::services::TimedAdPresenter>();
-    tx::services::configure(config);
-    for (const tx::host::Extension& e : tx::host::extensions()) {
-        if (e.setup) e.setup(o);
-    }
+    tx::host::set_up_run(o, config);
     tx::rt::Engine& engine = tx::rt::engine();
     engine.load_project(tx::host::project_file(o));
     engine.start_scene(o.scene);
@@ -57,9 +52,10 @@ std::string headless_screenshot(const Options& o) {
     if (it == o.extra.end()) return "";
     const tx::desktop::DesktopOptions d = desktop_options(o);
     std::string error;
-    const std::shared_ptr<const tx::desktop::ArtData> art = tx::desktop::load_art_from(tx::desktop::default_art_dir());
+    const std::filesystem::path art_dir = tx::desktop::default_art_dir();
+    const std::shared_ptr<const tx::desktop::ArtData> art = tx::desktop::load_art_from(art_dir);
     tx::desktop::RuntimeStage stage(*art);
-    if (!tx::desktop::write_stage_png(stage, d.window_w, d.window_h, tx::desktop::default_art_dir(), it->second, error)) {
+    if (!tx::desktop::write_stage_png(stage, *art, d.window_w, d.window_h, art_dir, it->second, error)) {
         std::fprintf(stderr, "tumbrelix: %s\n", error.c_str());
         return "no screenshot";
     }

@@ -19,6 +19,10 @@
 #include <string>
 #include <vector>
 
+namespace tx::services {
+struct Config;
+}
+
 namespace tx::host {
 
 struct Options {
@@ -75,6 +79,10 @@ std::string help_text();
 
 // The project file to load: --project, else data/project.json, else the demo.
 std::filesystem::path project_file(const Options& o);
+
+// Both modes, before the project loads: the services from `config` with the run's
+// data folder and seed, then every extension's setup.
+void set_up_run(const Options& o, const services::Config& config);
 
 int run_headless(const Options& o);
 

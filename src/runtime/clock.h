@@ -23,4 +23,7 @@ Clock& clock();
 // so that 180 frames of 1/60 s make exactly 3 s despite rounding.
 inline constexpr double wait_tolerance = 1e-6;
 
+// Wall-clock ticks (100 ns since 0001-01-01) at 1970-01-01.
+inline constexpr std::int64_t unix_epoch_ticks = 621'355'968'000'000'000;
+
 }  // namespace tx::rt

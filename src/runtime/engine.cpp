@@ -52,14 +52,12 @@ void check_keys(const json& j, const std::set<std::string>& keys, const std::str
 }
 
 std::int64_t local_wall_clock() {
-  // 100 ns ticks from 0001-01-01 to 1970-01-01.
-  constexpr std::int64_t unix_epoch = 621'355'968'000'000'000;
   const auto now = std::chrono::system_clock::now();
   const std::time_t secs = std::chrono::system_clock::to_time_t(now);
   std::tm local{};
   localtime_r(&secs, &local);
   const auto since = std::chrono::duration_cast<std::chrono::nanoseconds>(now.time_since_epoch()).count();
-  return unix_epoch + since / 100 + static_cast<std::int64_t>(local.tm_gmtoff) * ticks_per_second;
+  return unix_epoch_ticks + since / 100 + static_cast<std::int64_t>(local.tm_gmtoff) * ticks_per_second;
 }
 
 }  // namespace
@@ -158,11 +156,15 @@ void Engine::load_project(const fs::path& file) {
   for (const fs::path& f : files) templates_.add_file(read_json(f), f.string());
 }
 
-void Engine::start_scene(int build_index) {
+const fs::path& Engine::scene_file(int build_index) const {
   if (build_index < 0 || static_cast<std::size_t>(build_index) >= project_.scenes.size())
     throw DataError("no scene with build index " + std::to_string(build_index) + " (the project has " +
                     std::to_string(project_.scenes.size()) + ")");
-  const fs::path& file = project_.scenes[static_cast<std::size_t>(build_index)];
+  return project_.scenes[static_cast<std::size_t>(build_index)];
+}
+
+void Engine::start_scene(int build_index) {
+  const fs::path& file = scene_file(build_index);
   build_scene(read_json(file), file.string(), build_index);
 }
 
@@ -198,13 +200,20 @@ void Engine::build_scene(const json& scene, const std::string& source, int index
   // Build aside, so a fault leaves the running scene as it was.
   auto fresh = std::make_unique<World>();
   const std::vector<ObjectRef> roots = build(*fresh, b, templates_);
+  install_scene(std::move(fresh), fixed_dt, index);
+  wake_roots(roots);
+}
 
+void Engine::install_scene(std::unique_ptr<World> fresh, float fixed_dt, int index) {
   close_scene();
   clock().fixed_dt = fixed_dt;
   if (backend().make_world) physics_ = backend().make_world(project_.physics);
   world_ = std::move(fresh);
   scene_index_ = index;
-  // Every start-up routine of the scene now; the start routines come with the first frame.
+}
+
+// Every start-up routine of the scene now; the start routines come with the first frame.
+void Engine::wake_roots(const std::vector<ObjectRef>& roots) {
   for (ObjectRef r : roots)
     if (world_->object(r.handle())) world_->wake(r);
 }
@@ -230,13 +239,12 @@ struct Engine::Load {
 };
 
 std::shared_ptr<Engine::PendingLoad> Engine::request_scene(int build_index) {
-  if (build_index < 0 || static_cast<std::size_t>(build_index) >= project_.scenes.size())
-    throw DataError("no scene with build index " + std::to_string(build_index));
+  const fs::path& file = scene_file(build_index);
   auto load = std::make_unique<Load>();
   load->handle = std::make_shared<PendingLoad>();
   load->handle->index = build_index;
   load->handle->requested_frame = clock().frame;
-  load->file = project_.scenes[static_cast<std::size_t>(build_index)];
+  load->file = file;
   load->source = load->file.string();
   std::shared_ptr<PendingLoad> handle = load->handle;
   load_ = std::move(load);
@@ -324,14 +332,9 @@ void Engine::advance_load() {
 
 void Engine::activate_load() {
   const std::unique_ptr<Load> l = std::move(load_);
-  close_scene();
-  clock().fixed_dt = l->fixed_dt;
-  if (backend().make_world) physics_ = backend().make_world(project_.physics);
-  world_ = std::move(l->world);
-  scene_index_ = l->handle->index;
+  install_scene(std::move(l->world), l->fixed_dt, l->handle->index);
   l->handle->done = true;
-  for (ObjectRef r : l->builder->roots())
-    if (world_->object(r.handle())) world_->wake(r);
+  wake_roots(l->builder->roots());
 }
 
 void Engine::physics_step() {

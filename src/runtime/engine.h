@@ -147,8 +147,12 @@ class Engine {
 
  private:
   struct Load;
+  const std::filesystem::path& scene_file(int build_index) const;  // throws for an index out of range
   void build_scene(const nlohmann::json& scene, const std::string& source, int index);
   float scene_fixed_dt(const nlohmann::json& scene, const std::string& source) const;
+  // Closes the running scene and puts a built one in its place, not yet woken.
+  void install_scene(std::unique_ptr<World> fresh, float fixed_dt, int index);
+  void wake_roots(const std::vector<ObjectRef>& roots);
   void advance_load();
   int load_item(Load& l);
   int next_load_cost(const Load& l) const;

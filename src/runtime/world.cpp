@@ -77,14 +77,17 @@ void World::refresh_subtree(Handle root) {
     for (Handle c : comps) {
       ComponentData* cd = components_.get(c);
       if (!cd) continue;
-      if (active && !cd->awoken) {
-        cd->awoken = true;
-        queue_start(c);
-        cd->component->awake();
-      }
+      if (active && !cd->awoken) awaken(c);
       refresh(c);
     }
   }
+}
+
+void World::awaken(Handle c) {
+  ComponentData& cd = *components_.get(c);
+  cd.awoken = true;
+  queue_start(c);
+  cd.component->awake();
 }
 
 void World::wake(ObjectRef root) { refresh_subtree(root.handle()); }
@@ -160,10 +163,7 @@ Handle World::add_component(ObjectRef o, std::unique_ptr<Component> c, const det
 Handle World::add_live(ObjectRef o, std::unique_ptr<Component> c, const detail::TypeInfo* type) {
   const Handle h = add_component(o, std::move(c), type);
   if (active_in_hierarchy(o.handle())) {
-    ComponentData& cd = *components_.get(h);
-    cd.awoken = true;
-    queue_start(h);
-    cd.component->awake();
+    awaken(h);
     refresh(h);
   }
   return h;
@@ -220,32 +220,29 @@ void World::start_pending() {
   pending_start_ = std::move(keep);
 }
 
+// A live component gets its owed start first; the start may take it out of play.
+template <class Fn>
+void World::call_started(Handle h, Fn& fn) {
+  ComponentData* cd = components_.get(h);
+  if (!cd || !cd->live) return;
+  ensure_started(h);
+  cd = components_.get(h);
+  if (cd && cd->live) fn(*cd->component);
+}
+
 template <class Fn>
 void World::each_live_component_of(ObjectRef o, Fn&& fn) {
   ObjectData* d = objects_.get(o.handle());
   if (!d) return;
   const std::vector<Handle> comps = d->components;
-  for (Handle h : comps) {
-    ComponentData* cd = components_.get(h);
-    if (!cd || !cd->live) continue;
-    ensure_started(h);
-    cd = components_.get(h);
-    if (cd && cd->live) fn(*cd->component);
-  }
+  for (Handle h : comps) call_started(h, fn);
 }
 
 // Components made during a pass wait for the next one.
 template <class Fn>
 void World::for_each_started(Fn&& fn) {
   const std::size_t n = component_order_.size();
-  for (std::size_t i = 0; i < n; ++i) {
-    const Handle h = component_order_[i];
-    ComponentData* cd = components_.get(h);
-    if (!cd || !cd->live) continue;
-    ensure_started(h);
-    cd = components_.get(h);
-    if (cd && cd->live) fn(*cd->component);
-  }
+  for (std::size_t i = 0; i < n; ++i) call_started(component_order_[i], fn);
 }
 
 void World::fixed_update_all() {
@@ -272,22 +269,24 @@ void World::deliver(const PhysicsEvent& e) {
   send(e.b, e.a, e.b_collider, e.a_collider);
 }
 
-void World::focus(bool focused) {
+// Every live component in order, started or not: these calls owe no start.
+template <class Fn>
+void World::for_each_live(Fn&& fn) {
   const std::size_t n = component_order_.size();
   for (std::size_t i = 0; i < n; ++i)
-    if (ComponentData* cd = components_.get(component_order_[i]); cd && cd->live) cd->component->on_focus(focused);
+    if (ComponentData* cd = components_.get(component_order_[i]); cd && cd->live) fn(*cd->component);
+}
+
+void World::focus(bool focused) {
+  for_each_live([&](Component& c) { c.on_focus(focused); });
 }
 
 void World::pause(bool paused) {
-  const std::size_t n = component_order_.size();
-  for (std::size_t i = 0; i < n; ++i)
-    if (ComponentData* cd = components_.get(component_order_[i]); cd && cd->live) cd->component->on_pause(paused);
+  for_each_live([&](Component& c) { c.on_pause(paused); });
 }
 
 void World::quit() {
-  const std::size_t n = component_order_.size();
-  for (std::size_t i = 0; i < n; ++i)
-    if (ComponentData* cd = components_.get(component_order_[i]); cd && cd->live) cd->component->on_quit();
+  for_each_live([](Component& c) { c.on_quit(); });
 }
 
 // ------------------------------------------------------------------ routines
@@ -350,7 +349,11 @@ void World::run_routines() {
     }
     step_routine(r);
   }
-  // Free what ended; a running routine (this pass is never nested in one) is safe.
+  free_ended_routines();
+}
+
+// Frees what ended; a running routine is skipped, so a pass nested in one is safe.
+void World::free_ended_routines() {
   std::erase_if(routines_, [](const std::unique_ptr<RoutineEntry>& r) {
     if (!r->cancelled || r->running) return false;
     r->coroutine.destroy();
@@ -444,11 +447,7 @@ void World::end_of_frame() {
   std::erase_if(object_order_, [&](Handle h) { return objects_.get(h) == nullptr; });
   std::erase_if(component_order_, [&](Handle h) { return components_.get(h) == nullptr; });
   std::erase_if(pending_start_, [&](Handle h) { return components_.get(h) == nullptr; });
-  std::erase_if(routines_, [](const std::unique_ptr<RoutineEntry>& r) {
-    if (!r->cancelled || r->running) return false;
-    r->coroutine.destroy();
-    return true;
-  });
+  free_ended_routines();
   finalising_ = false;
 }
 

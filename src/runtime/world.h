@@ -140,6 +140,8 @@ class World {
 
  private:
   template <class Fn> void for_each_started(Fn&& fn);
+  template <class Fn> void for_each_live(Fn&& fn);
+  template <class Fn> void call_started(Handle c, Fn& fn);
   struct RoutineEntry {
     Handle owner;  // component
     Routine::Handle coroutine;
@@ -151,10 +153,12 @@ class World {
 
   void refresh(Handle c);        // fires on_enable/on_disable on a change of `live`
   void refresh_subtree(Handle o);  // awake + refresh after activation changes
+  void awaken(Handle c);  // its start-up routine, once; from then it owes a start
   void ensure_started(Handle c);
   void queue_start(Handle c);
   void step_routine(RoutineEntry& r);
   void cancel_routines_of_inactive();
+  void free_ended_routines();
   void preorder(Handle root, std::vector<Handle>& out);
   void finalise_object_tree(Handle root);
   void leave_play(Handle c);

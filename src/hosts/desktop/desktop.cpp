@@ -408,9 +408,8 @@ int run_window(const DesktopOptions& opts, const std::function<std::unique_ptr<S
     }
 }
 
-bool write_stage_png(Stage& stage, int w, int h, const std::filesystem::path& art_dir, const std::filesystem::path& file, std::string& error) {
+bool write_stage_png(Stage& stage, const ArtData& art, int w, int h, const std::filesystem::path& art_dir, const std::filesystem::path& file, std::string& error) {
     try {
-        const std::shared_ptr<const ArtData> art = load_art_from(art_dir.empty() ? default_art_dir() : art_dir);
         SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
         if (!surface) {
             error = std::string("cannot make a picture: ") + SDL_GetError();
@@ -429,8 +428,8 @@ bool write_stage_png(Stage& stage, int w, int h, const std::filesystem::path& ar
             {
                 TextCache text;
                 const std::filesystem::path dir = art_dir.empty() ? default_art_dir() : art_dir;
-                text.open(find_font(dir, art->font_file), find_font(dir, art->font_file_plain));
-                SpriteCache sprites(r, *art, text);
+                text.open(find_font(dir, art.font_file), find_font(dir, art.font_file_plain));
+                SpriteCache sprites(r, art, text);
                 Painter painter(r, sprites, text);
                 Frame frame;
                 stage.collect(frame);

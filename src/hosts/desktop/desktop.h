@@ -44,8 +44,8 @@ std::filesystem::path default_art_dir();
 int run_window(const DesktopOptions& opts, const std::function<std::unique_ptr<Stage>(const ArtData&)>& make_stage);
 
 // Draws one frame of the stage with SDL's software renderer onto a surface of
-// w x h pixels and writes it as PNG; no display is needed. False with a message
-// on failure.
-bool write_stage_png(Stage& stage, int w, int h, const std::filesystem::path& art_dir, const std::filesystem::path& file, std::string& error);
+// w x h pixels and writes it as PNG; no display is needed. `art` is what the
+// stage was made with; its fonts are found in art_dir. False with a message on failure.
+bool write_stage_png(Stage& stage, const ArtData& art, int w, int h, const std::filesystem::path& art_dir, const std::filesystem::path& file, std::string& error);
 
 }  // namespace tx::desktop

@@ -153,16 +153,19 @@ void RuntimeStage::press_buttons() {
     }
 }
 
+// A new scene: nothing of the old one's motion or held button carries over.
+void RuntimeStage::forget_scene(const rt::World& now) {
+    world_seen_ = &now;
+    motion_.clear();
+    accumulator_ = 0.0;
+    held_ = {};
+    held_touch_ = -1;
+}
+
 void RuntimeStage::advance(double dt) {
     rt::Engine& e = rt::engine();
     if (!e.has_world()) return;
-    if (world_seen_ != &e.world()) {
-        world_seen_ = &e.world();
-        motion_.clear();
-        accumulator_ = 0.0;
-        held_ = {};
-        held_touch_ = -1;
-    }
+    if (world_seen_ != &e.world()) forget_scene(e.world());
     if (close_ad_) {
         close_ad_ = false;
         if (auto* timed = dynamic_cast<services::TimedAdPresenter*>(&services::ads().presenter())) timed->press_close();
@@ -179,12 +182,7 @@ void RuntimeStage::advance(double dt) {
     e.frame(dt);
     services::update(dt);
     if (&e.world() != before) {
-        // A new scene: nothing of the old one's motion carries over.
-        world_seen_ = &e.world();
-        motion_.clear();
-        accumulator_ = 0.0;
-        held_ = {};
-        held_touch_ = -1;
+        forget_scene(e.world());
         return;
     }
     // Mirror the engine's step accumulator to know how far into the next step we are.
@@ -192,29 +190,28 @@ void RuntimeStage::advance(double dt) {
     const double fixed = std::max(1e-6, static_cast<double>(fixed_delta_time()));
     accumulator_ += dt;
     accumulator_ -= steps * fixed;
-    if (steps >= e.project().max_physics_steps || accumulator_ < 0.0) accumulator_ = std::max(0.0, std::min(accumulator_, 0.0));
+    if (steps >= e.project().max_physics_steps || accumulator_ < 0.0) accumulator_ = 0.0;
     alpha_ = static_cast<float>(std::clamp(accumulator_ / fixed, 0.0, 1.0));
     remember_motion(steps);
 }
 
 void RuntimeStage::remember_motion(int steps) {
     rt::World& w = rt::engine().world();
-    std::unordered_map<std::uint64_t, bool> seen;
     for (Handle h : w.objects_in_order()) {
         const ObjectRef o(h);
         if (!alive(o) || !o.active_in_hierarchy()) continue;
         const Ref<Rigidbody2D> body = o.get<Rigidbody2D>();
         if (!alive(body) || body->body_type() == BodyType::static_body) continue;
         const std::uint64_t k = handle_key(h);
-        seen[k] = true;
         const Vec3 p = o.position();
         const float r = o.rotation();
         auto it = motion_.find(k);
         if (it == motion_.end()) {
-            motion_[k] = Motion{p, p, r, r};
+            motion_[k] = Motion{p, p, r, r, true};
             continue;
         }
         Motion& m = it->second;
+        m.seen = true;
         if (steps > 0) {
             m.prev = m.step;
             m.prev_rot = m.step_rot;
@@ -222,10 +219,18 @@ void RuntimeStage::remember_motion(int steps) {
             m.step_rot = r;
         } else if (!(p == m.step)) {
             // Moved by the game between steps (dragged, placed): no easing into it.
-            m = Motion{p, p, r, r};
+            m = Motion{p, p, r, r, true};
         }
     }
-    std::erase_if(motion_, [&](const auto& kv) { return !seen.contains(kv.first); });
+    // Bodies not met this frame are gone; the others start the next frame unmet.
+    for (auto it = motion_.begin(); it != motion_.end();) {
+        if (!it->second.seen) {
+            it = motion_.erase(it);
+            continue;
+        }
+        it->second.seen = false;
+        ++it;
+    }
 }
 
 bool RuntimeStage::drawn_transform(Handle h, Vec3& pos, float& rot) const {

@@ -57,8 +57,10 @@ private:
         Vec3 step;  // after the last physics step
         float prev_rot = 0.0f;
         float step_rot = 0.0f;
+        bool seen = false;  // met in this frame's pass
     };
 
+    void forget_scene(const rt::World& now);
     void press_buttons();
     void remember_motion(int steps);
     bool drawn_transform(Handle h, Vec3& pos, float& rot) const;

@@ -24,6 +24,15 @@ fs::path project_file(const Options& o) {
   return data / "demo" / "project.json";
 }
 
+void set_up_run(const Options& o, const services::Config& config) {
+  services::Config c = config;
+  c.data_dir = o.data_dir;
+  c.seed = o.seed;
+  services::configure(std::move(c));
+  for (const Extension& e : extensions())
+    if (e.setup) e.setup(o);
+}
+
 namespace {
 
 void press(const ScriptEvent& e, const std::string& source) {
@@ -38,15 +47,12 @@ void press(const ScriptEvent& e, const std::string& source) {
 
 int run_headless(const Options& o) {
   services::Config config;
-  config.data_dir = o.data_dir;
-  config.seed = o.seed;
   if (o.clock) {
     // A fixed start that moves with game time: runs that read the clock repeat too.
     // The game's wall clock is local time; a scripted one is taken as local as given.
     const std::int64_t start = *o.clock;
-    constexpr std::int64_t unix_epoch_ticks = 621'355'968'000'000'000;
     rt::clock().wall_clock = [start] {
-      return unix_epoch_ticks + start * ticks_per_second +
+      return rt::unix_epoch_ticks + start * ticks_per_second +
              static_cast<std::int64_t>(rt::clock().time * static_cast<double>(ticks_per_second));
     };
     config.clock = [start] {
@@ -54,9 +60,7 @@ int run_headless(const Options& o) {
              std::chrono::duration_cast<std::chrono::system_clock::duration>(std::chrono::duration<double>(rt::clock().time));
     };
   }
-  services::configure(config);
-  for (const Extension& e : extensions())
-    if (e.setup) e.setup(o);
+  set_up_run(o, config);
 
   std::vector<ScriptEvent> script;
   if (!o.input.empty()) script = read_script(o.input);

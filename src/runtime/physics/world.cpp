@@ -91,6 +91,18 @@ struct ShapeSlot {
 
 std::uint32_t shape_index(b2Fixture* f) { return static_cast<std::uint32_t>(f->GetUserData().pointer - 1u); }
 
+// A freed slot if there is one, else a new one at the end.
+template <class Slot>
+std::uint32_t take_slot(std::vector<Slot>& slots, std::vector<std::uint32_t>& free) {
+  if (free.empty()) {
+    slots.emplace_back();
+    return static_cast<std::uint32_t>(slots.size() - 1);
+  }
+  const std::uint32_t index = free.back();
+  free.pop_back();
+  return index;
+}
+
 }  // namespace
 
 struct World::Impl final : b2ContactFilter, b2ContactListener {
@@ -345,14 +357,7 @@ Vec World::gravity() const { return from_b2(impl_->world.GetGravity()); }
 
 BodyId World::create_body(const BodySettings& s) {
   Impl& m = *impl_;
-  std::uint32_t index;
-  if (!m.free_bodies.empty()) {
-    index = m.free_bodies.back();
-    m.free_bodies.pop_back();
-  } else {
-    index = static_cast<std::uint32_t>(m.bodies.size());
-    m.bodies.emplace_back();
-  }
+  const std::uint32_t index = take_slot(m.bodies, m.free_bodies);
   BodySlot& bs = m.bodies[index];
   b2BodyDef def;
   def.type = to_b2(s.kind);
@@ -554,14 +559,7 @@ ShapeId World::add_shape(BodyId body, const ShapeSettings& s) {
   Impl& m = *impl_;
   BodySlot* bs = m.body(body);
   if (bs == nullptr) return {};
-  std::uint32_t index;
-  if (!m.free_shapes.empty()) {
-    index = m.free_shapes.back();
-    m.free_shapes.pop_back();
-  } else {
-    index = static_cast<std::uint32_t>(m.shapes.size());
-    m.shapes.emplace_back();
-  }
+  const std::uint32_t index = take_slot(m.shapes, m.free_shapes);
   ShapeSlot& ss = m.shapes[index];
   ss.live = true;
   ss.body = body.index;
